@@ -1,0 +1,172 @@
+#include "CCellGrid.h"
+
+#include "StepKernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::int32_t ClampSize(std::int32_t v)
+{
+    return std::clamp(v, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+}
+
+} // namespace
+
+CCellGrid::CCellGrid()
+    : m_cells(AllocColumns(kDefaultSize, kDefaultSize))
+    , m_work(AllocColumns(kDefaultSize, kDefaultSize))
+{
+    m_born[3] = 1;
+    m_survive[2] = 1;
+    m_survive[3] = 1;
+}
+
+CCellGrid::~CCellGrid() = default;
+
+void CCellGrid::Resize(std::int32_t width, std::int32_t height)
+{
+    width = ClampSize(width);
+    height = ClampSize(height);
+
+    // Everything that can fail comes first, so that a failure leaves the grid as it was. The old
+    // work buffer is reused when it is large enough, which keeps a same-size or shrinking resize
+    // of a huge grid from needing two more buffers.
+    CellBuffer cells = AllocColumns(width, height);
+    CellBuffer work;
+    if (m_work.Capacity() >= CellBuffer::BytesFor(width, height)) {
+        Swap(work, m_work);
+        work.Reshape(width, height);
+        work.Fill(Empty);
+    } else {
+        work = AllocColumns(width, height);
+    }
+
+    const int w = std::min(width, m_width);
+    const int h = std::min(height, m_height);
+    for (int x = 0; x < w; ++x)
+        std::memcpy(cells.Column(x), m_cells.Column(x), static_cast<std::size_t>(h));
+
+    m_cells = std::move(cells);
+    m_work = std::move(work);
+    m_width = width;
+    m_height = height;
+}
+
+void CCellGrid::Clear()
+{
+    for (int x = 0; x < m_width; ++x)
+        std::memset(m_cells.Column(x), Empty, static_cast<std::size_t>(m_height));
+    m_generation = 0;
+    m_density = 0.0;
+}
+
+std::unique_ptr<CCellGrid> CCellGrid::Clone() const
+{
+    auto copy = std::make_unique<CCellGrid>();
+    copy->Resize(m_width, m_height);
+    for (int x = 0; x < m_width; ++x)
+        std::memcpy(copy->m_cells.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
+    copy->m_topology = m_topology;
+    copy->m_generation = m_generation;
+    std::memcpy(copy->m_born, m_born, sizeof m_born);
+    std::memcpy(copy->m_survive, m_survive, sizeof m_survive);
+    return copy;
+}
+
+void CCellGrid::ClearRing()
+{
+    const std::size_t stride = m_cells.Stride();
+    std::memset(m_cells.Column(-1) - 1, Empty, stride);
+    std::memset(m_cells.Column(m_width) - 1, Empty, stride);
+    for (int x = 0; x < m_width; ++x) {
+        std::uint8_t* c = m_cells.Column(x);
+        c[-1] = Empty;
+        c[m_height] = Empty;
+    }
+}
+
+void CCellGrid::FillHalo()
+{
+    const int w = m_width;
+    const int h = m_height;
+    auto c = [this](int x, int y) -> std::uint8_t& { return m_cells.Column(x)[y]; };
+
+    const auto lrJoin = [&] {
+        std::memcpy(m_cells.Column(-1), m_cells.Column(w - 1), static_cast<std::size_t>(h));
+        std::memcpy(m_cells.Column(w), m_cells.Column(0), static_cast<std::size_t>(h));
+    };
+    const auto lrFlip = [&] {
+        std::reverse_copy(m_cells.Column(w - 1), m_cells.Column(w - 1) + h, m_cells.Column(-1));
+        std::reverse_copy(m_cells.Column(0), m_cells.Column(0) + h, m_cells.Column(w));
+    };
+    const auto udJoin = [&] {
+        for (int x = 0; x < w; ++x) {
+            c(x, -1) = c(x, h - 1);
+            c(x, h) = c(x, 0);
+        }
+    };
+    const auto udFlip = [&] {
+        for (int x = 0; x < w; ++x) {
+            c(x, -1) = c(w - 1 - x, h - 1);
+            c(x, h) = c(w - 1 - x, 0);
+        }
+    };
+    const auto corners = [&](std::uint8_t tl, std::uint8_t tr, std::uint8_t bl, std::uint8_t br) {
+        c(-1, -1) = tl;
+        c(w, -1) = tr;
+        c(-1, h) = bl;
+        c(w, h) = br;
+    };
+
+    switch (m_topology) {
+    case Plain:
+        break;
+    case PillerLR:
+        lrJoin();
+        break;
+    case PillerUD:
+        udJoin();
+        break;
+    case Torus:
+        lrJoin();
+        udJoin();
+        corners(c(w - 1, h - 1), c(0, h - 1), c(w - 1, 0), c(0, 0));
+        break;
+    case MobiusLR:
+        lrFlip();
+        break;
+    case MobiusUD:
+        udFlip();
+        break;
+    case KleinLR:
+        lrFlip();
+        udJoin();
+        corners(c(w - 1, 0), c(0, 0), c(w - 1, h - 1), c(0, h - 1));
+        break;
+    case KleinUD:
+        lrJoin();
+        udFlip();
+        corners(c(0, h - 1), c(w - 1, h - 1), c(0, 0), c(w - 1, 0));
+        break;
+    }
+}
+
+void CCellGrid::Evolve(std::int32_t steps)
+{
+    if (steps <= 0)
+        return;
+    const StepRule rule = MakeStepRule(m_born, m_survive);
+    StepCounts counts;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        ClearRing();
+        FillHalo();
+        counts = StepColumns(m_cells, m_work, rule, 0, m_width);
+        Swap(m_cells, m_work);
+    }
+    // The count wraps like the 32-bit counter it is; computed unsigned to stay defined.
+    m_generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(steps));
+    m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
+}

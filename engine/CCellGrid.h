@@ -1,0 +1,83 @@
+// The whole state of one simulation: W x H cells (16..32000 each way) in two column-major
+// buffers with a one-cell border ring, the edge topology, the Born/Survive rule, the
+// generation count and the density measured by the last step.
+//
+// Allocation failure is the only failure: it reaches the caller as std::bad_alloc and leaves
+// the grid exactly as it was. Everything else clamps or ignores bad values and reports nothing.
+#pragma once
+
+#include "CellBuffer.h"
+#include "CellTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+class CCellGrid {
+public:
+    static constexpr int kMinSize = 16;
+    static constexpr int kMaxSize = 32000;
+    static constexpr int kDefaultSize = 64;
+
+    CCellGrid();
+    virtual ~CCellGrid();
+    CCellGrid(const CCellGrid&) = delete;
+    CCellGrid& operator=(const CCellGrid&) = delete;
+
+    // Clamps both sizes to 16..32000 and keeps the cells of the overlap anchored at (0, 0); new
+    // cells are Empty. The border rings come out Empty. Rules, topology, generation and
+    // density stay.
+    void Resize(std::int32_t width, std::int32_t height);
+    // Every interior cell Empty, generation 0, density 0.0.
+    void Clear();
+    // An independent copy owned by the caller; its density is 0.0.
+    std::unique_ptr<CCellGrid> Clone() const;
+    void SetGeneration(std::int32_t generation) { m_generation = generation; }
+
+    // The caller keeps 0 <= x < W and 0 <= y < H.
+    CellState GetCell(std::int32_t x, std::int32_t y) const
+    {
+        return static_cast<CellState>(m_cells.Column(x)[y]);
+    }
+    void SetCell(std::int32_t x, std::int32_t y, CellState state) { m_cells.Column(x)[y] = state; }
+
+    // Advances `steps` generations (none when steps <= 0), adds steps to the generation count
+    // and stores the density of the last generation.
+    void Evolve(std::int32_t steps);
+    // Copies into the border ring the edge cells that the topology joins.
+    void FillHalo();
+
+    void ReverseLR();
+    void ReverseUD();
+    void TurnLeft();
+    void TurnRight();
+    // Shifts by dx columns and dy rows on the grid's topology; any 32-bit offsets.
+    void Move(std::int32_t dx, std::int32_t dy);
+    // Every cell becomes Newborn when rand() % 100 < percent, else Empty; x outer, y inner.
+    void FillRandom(std::int32_t percent);
+
+    // Raw column access for the file formats, the view and the step; same addressing as
+    // CellBuffer::Column.
+    const std::uint8_t* Column(std::int32_t x) const { return m_cells.Column(x); }
+    std::uint8_t* Column(std::int32_t x) { return m_cells.Column(x); }
+    const CellBuffer& Cells() const { return m_cells; }
+    const CellBuffer& Work() const { return m_work; }
+
+private:
+    void ClearRing();
+    template <typename Source>
+    void Turn(Source source);
+
+    CellBuffer m_cells;
+    CellBuffer m_work;
+
+public:
+    // Read by the files, the dialogs and the status bar. Only Resize and the turns change the
+    // size; a writer of m_topology or the rule flags uses only valid values.
+    std::int32_t m_width = kDefaultSize;
+    std::int32_t m_height = kDefaultSize;
+    Topology m_topology = Plain;
+    std::int32_t m_generation = 0;
+    std::uint8_t m_born[9] = {};
+    std::uint8_t m_survive[9] = {};
+    double m_density = 0.0;
+};

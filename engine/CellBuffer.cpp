@@ -1,0 +1,68 @@
+#include "CellBuffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+CellBuffer::~CellBuffer()
+{
+    std::free(m_data);
+}
+
+CellBuffer::CellBuffer(CellBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_width(std::exchange(other.m_width, 0))
+    , m_height(std::exchange(other.m_height, 0))
+{
+}
+
+CellBuffer& CellBuffer::operator=(CellBuffer&& other) noexcept
+{
+    if (this != &other) {
+        CellBuffer tmp(std::move(other));
+        Swap(*this, tmp);
+    }
+    return *this;
+}
+
+void Swap(CellBuffer& a, CellBuffer& b) noexcept
+{
+    std::swap(a.m_data, b.m_data);
+    std::swap(a.m_capacity, b.m_capacity);
+    std::swap(a.m_width, b.m_width);
+    std::swap(a.m_height, b.m_height);
+}
+
+void CellBuffer::Reshape(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void CellBuffer::Fill(std::uint8_t value)
+{
+    if (m_data)
+        std::memset(m_data, value, BytesFor(m_width, m_height));
+}
+
+CellBuffer AllocColumns(int width, int height)
+{
+    const std::size_t bytes = CellBuffer::BytesFor(width, height);
+    // calloc hands out zeroed pages lazily, so a large grid costs only what it touches.
+    void* p = std::calloc(bytes + CellBuffer::kTailPadding, 1);
+    if (!p)
+        throw std::bad_alloc();
+    CellBuffer b;
+    b.m_data = static_cast<std::uint8_t*>(p);
+    b.m_capacity = bytes;
+    b.m_width = width;
+    b.m_height = height;
+    return b;
+}
+
+void FreeColumns(CellBuffer& buffer)
+{
+    CellBuffer released(std::move(buffer));
+}
