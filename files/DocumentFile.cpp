@@ -1,0 +1,255 @@
+#include "DocumentFile.h"
+
+#include "CFile.h"
+#include "CFileException.h"
+#include "CGridMemoryError.h"
+#include "CSaveFile.h"
+#include "RowBand.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kLineMax = 1023;
+constexpr int kCutLength = 512;
+constexpr char kHeader[] = "Tessarel(Ver.4)";
+constexpr char kStateLetters[kCellStateCount + 1] = "ABCDE";
+
+// AppendRun with the line's length known; returns the new length.
+int AppendRunAt(char* line, int length, int state, std::int64_t count)
+{
+    if (count <= 0 || state < 0 || state >= kCellStateCount)
+        return length;
+    line[length++] = kStateLetters[state];
+    if (count >= 2)
+        length += std::snprintf(line + length, 24, "%lld", static_cast<long long>(count));
+    line[length] = '\0';
+    return length;
+}
+
+// Scans a decimal integer as "%d" does (blanks, a sign, digits); too large values saturate.
+bool ScanInt(const char*& p, std::int32_t& value)
+{
+    const char* s = p;
+    while (std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    if (!std::isdigit(static_cast<unsigned char>(*s)))
+        return false;
+    std::int64_t v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
+        v = std::min<std::int64_t>(v * 10 + (*s - '0'), std::int64_t(INT32_MAX) + 1);
+    if (negative)
+        v = -v;
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    p = s;
+    return true;
+}
+
+void WriteRule(CArchive& ar, const std::uint8_t (&flags)[9])
+{
+    char line[11];
+    for (int i = 0; i < 9; ++i)
+        line[i] = flags[i] ? '1' : '0';
+    line[9] = '\n';
+    line[10] = '\0';
+    ar.WriteString(line);
+}
+
+void ReadRule(const char* line, std::uint8_t (&flags)[9])
+{
+    const std::size_t length = std::strlen(line);
+    for (std::size_t i = 0; i < 9; ++i)
+        flags[i] = i < length && line[i] == '1';
+}
+
+// Lays the runs of the cell lines into the grid: cell k is (k mod layoutWidth, k div layoutWidth),
+// written only inside the grid, through a band of rows.
+class CellPlacer {
+public:
+    CellPlacer(CCellGrid& grid, std::int32_t layoutWidth)
+        : m_grid(grid)
+        , m_band(grid)
+        , m_layoutWidth(layoutWidth)
+        , m_limit(std::int64_t(layoutWidth) * grid.m_height)
+    {
+    }
+    ~CellPlacer()
+    {
+        if (m_bLoaded)
+            m_band.Store();
+    }
+
+    bool Full() const { return m_k >= m_limit; }
+
+    void Place(std::uint8_t state, std::int64_t count)
+    {
+        const std::int64_t end = m_k + std::min(count, m_limit - m_k);
+        while (m_k < end) {
+            const std::int32_t y = static_cast<std::int32_t>(m_k / m_layoutWidth);
+            const std::int64_t x = m_k % m_layoutWidth;
+            const std::int64_t rowEnd = std::min(end, std::int64_t(y + 1) * m_layoutWidth);
+            const std::int64_t xEnd = std::min<std::int64_t>(x + (rowEnd - m_k), m_grid.m_width);
+            if (x < xEnd) {
+                std::uint8_t* row = RowFor(y);
+                std::memset(row + x, state, static_cast<std::size_t>(xEnd - x));
+            }
+            m_k = rowEnd;
+        }
+    }
+
+private:
+    std::uint8_t* RowFor(std::int32_t y)
+    {
+        if (!m_bLoaded || !m_band.Holds(y)) {
+            if (m_bLoaded)
+                m_band.Store();
+            m_band.Load(y);
+            m_bLoaded = true;
+        }
+        return m_band.Row(y);
+    }
+
+    CCellGrid& m_grid;
+    RowBand m_band;
+    bool m_bLoaded = false;
+    std::int32_t m_layoutWidth;
+    std::int64_t m_limit;
+    std::int64_t m_k = 0;
+};
+
+void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* line)
+{
+    CellPlacer placer(grid, layoutWidth);
+    std::uint8_t state = Empty;
+    while (!placer.Full() && ar.ReadString(line, kLineMax)) {
+        const char* p = line;
+        while (*p != '\0' && !placer.Full()) {
+            if (*p >= 'A' && *p <= 'E')
+                state = static_cast<std::uint8_t>(*p - 'A');
+            const char* start = p + 1;
+            char* end = nullptr;
+            const long long n = std::strtoll(start, &end, 10);
+            p = end == start ? start : end;
+            placer.Place(state, n > 0 ? n : 1);
+        }
+    }
+}
+
+} // namespace
+
+void AppendRun(char* line, int state, int count)
+{
+    AppendRunAt(line, static_cast<int>(std::strlen(line)), state, count);
+}
+
+void WriteGrid(CArchive& ar, const CCellGrid& grid)
+{
+    char line[1024];
+    ar.WriteString(kHeader);
+    ar.WriteString("\n");
+    std::snprintf(line, sizeof line, "%d %d\n", grid.m_width, grid.m_height);
+    ar.WriteString(line);
+    const int topology = grid.m_topology >= 0 && grid.m_topology < kTopologyCount ? grid.m_topology : Plain;
+    ar.WriteString(kTopologyKeywords[topology]);
+    ar.WriteString("\n");
+    WriteRule(ar, grid.m_born);
+    WriteRule(ar, grid.m_survive);
+    std::snprintf(line, sizeof line, "%d\n", grid.m_generation);
+    ar.WriteString(line);
+
+    line[0] = '\0';
+    int length = 0;
+    int current = Empty;
+    std::int64_t count = 0;
+    RowBand band(grid);
+    for (std::int32_t y = 0; y < grid.m_height; ++y) {
+        if (!band.Holds(y))
+            band.Load(y);
+        const std::uint8_t* row = band.Row(y);
+        for (std::int32_t x = 0; x < grid.m_width; ++x) {
+            if (row[x] == current) {
+                ++count;
+                continue;
+            }
+            length = AppendRunAt(line, length, current, count);
+            current = row[x];
+            count = 1;
+            if (length > kCutLength) {
+                ar.WriteString(std::string_view(line, static_cast<std::size_t>(length)));
+                ar.WriteString("\n");
+                line[0] = '\0';
+                length = 0;
+            }
+        }
+    }
+    length = AppendRunAt(line, length, current, count);
+    ar.WriteString(std::string_view(line, static_cast<std::size_t>(length)));
+}
+
+void ReadGrid(CArchive& ar, CCellGrid& grid)
+{
+    char line[kLineMax + 1];
+    if (!ar.ReadString(line, kLineMax)) // header, not examined
+        return;
+
+    if (!ar.ReadString(line, kLineMax))
+        return;
+    std::int32_t width = CCellGrid::kMinSize;
+    std::int32_t height = CCellGrid::kMinSize;
+    const char* p = line;
+    if (ScanInt(p, width))
+        ScanInt(p, height);
+    try {
+        grid.Resize(width, height);
+    } catch (const std::bad_alloc&) {
+        throw CGridMemoryError(width, height);
+    }
+
+    if (!ar.ReadString(line, kLineMax))
+        return;
+    const int topology = TopologyFromKeyword(line);
+    if (topology >= 0)
+        grid.m_topology = static_cast<Topology>(topology);
+
+    if (!ar.ReadString(line, kLineMax))
+        return;
+    ReadRule(line, grid.m_born);
+    if (!ar.ReadString(line, kLineMax))
+        return;
+    ReadRule(line, grid.m_survive);
+
+    if (!ar.ReadString(line, kLineMax))
+        return;
+    std::int32_t generation = 0;
+    p = line;
+    ScanInt(p, generation);
+    grid.SetGeneration(generation);
+
+    ReadCells(ar, grid, width >= 1 ? width : grid.m_width, line);
+}
+
+void SaveDocument(const std::string& path, const CCellGrid& grid)
+{
+    CSaveFile file(path);
+    CArchive ar(&file, CArchive::store);
+    WriteGrid(ar, grid);
+    ar.Close();
+    file.Commit();
+}
+
+void LoadDocument(const std::string& path, CCellGrid& grid)
+{
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    ReadGrid(ar, grid);
+    ar.Close();
+    file.Close();
+}

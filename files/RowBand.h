@@ -1,0 +1,34 @@
+// A few whole rows of a grid copied out row by row. The grid is stored column by column, so the
+// file formats, which go row by row, read and write it through a band to touch each column's
+// memory once per band instead of once per cell.
+#pragma once
+
+#include "CCellGrid.h"
+
+#include <cstdint>
+#include <vector>
+
+class RowBand {
+public:
+    explicit RowBand(CCellGrid& grid);
+    // For reading only; Store must not be called.
+    explicit RowBand(const CCellGrid& grid);
+
+    // Makes rows first .. first + Rows() - 1 (cut at the grid's height) the band's content.
+    void Load(std::int32_t first);
+    // Writes the band back into the grid.
+    void Store();
+
+    std::int32_t First() const { return m_first; }
+    std::int32_t Count() const { return m_count; }
+    bool Holds(std::int32_t y) const { return y >= m_first && y < m_first + m_count; }
+    std::uint8_t* Row(std::int32_t y) { return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_width; }
+
+private:
+    CCellGrid* m_pGrid;
+    std::int32_t m_width;
+    std::int32_t m_rows;
+    std::int32_t m_first = 0;
+    std::int32_t m_count = 0;
+    std::vector<std::uint8_t> m_cells;
+};

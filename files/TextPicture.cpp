@@ -1,0 +1,214 @@
+#include "TextPicture.h"
+
+#include "CFile.h"
+#include "CGridMemoryError.h"
+#include "CMemoryStream.h"
+#include "CSaveFile.h"
+#include "RowBand.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+void RequireLife(std::string_view life)
+{
+    if (life.empty())
+        throw std::invalid_argument("the life string is empty");
+}
+
+} // namespace
+
+CellRect WholeRect(const CCellGrid& grid) { return CellRect { 0, 0, grid.m_width - 1, grid.m_height - 1 }; }
+
+std::optional<CellRect> LiveRect(const CCellGrid& grid)
+{
+    CellRect rect { CCellGrid::kMaxSize, CCellGrid::kMaxSize, 0, 0 };
+    bool any = false;
+    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        for (std::int32_t y = 0; y < grid.m_height; ++y) {
+            if (!IsLive(column[y]))
+                continue;
+            any = true;
+            rect.left = std::min(rect.left, x);
+            rect.right = std::max(rect.right, x);
+            rect.top = std::min(rect.top, y);
+            rect.bottom = std::max(rect.bottom, y);
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    return rect;
+}
+
+void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life,
+                   std::string_view space)
+{
+    const CellRect r { std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, grid.m_width - 1),
+        std::min(rect.bottom, grid.m_height - 1) };
+    RowBand band(grid);
+    std::string line;
+    for (std::int32_t y = r.top; y <= r.bottom; ++y) {
+        if (!band.Holds(y))
+            band.Load(y);
+        const std::uint8_t* row = band.Row(y);
+        line.clear();
+        for (std::int32_t x = r.left; x <= r.right; ++x)
+            line += IsLive(row[x]) ? life : space;
+        line += '\n';
+        ar.WriteString(line);
+    }
+}
+
+ExportResult ExportPictureFile(const std::string& path, const CCellGrid& grid, bool cutMargin,
+                               std::string_view life, std::string_view space)
+{
+    CellRect rect = WholeRect(grid);
+    if (cutMargin) {
+        const auto live = LiveRect(grid);
+        if (!live)
+            return ExportResult::NoData;
+        rect = *live;
+    }
+    CSaveFile file(path);
+    CArchive ar(&file, CArchive::store);
+    ExportPicture(ar, grid, rect, life, space);
+    ar.Close();
+    file.Commit();
+    return ExportResult::Done;
+}
+
+PictureSize MeasurePicture(CArchive& ar, std::string_view life)
+{
+    RequireLife(life);
+    const std::int64_t chunk = static_cast<std::int64_t>(life.size());
+    PictureSize size;
+    std::int64_t bytes = 0; // of the current line
+    char buffer[4096];
+    for (;;) {
+        const std::size_t n = ar.Read(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                ++bytes;
+                continue;
+            }
+            ++size.lines;
+            size.longest = std::max(size.longest, bytes / chunk);
+            bytes = 0;
+        }
+    }
+    return size;
+}
+
+void PrepareGrid(CCellGrid& grid, const PictureSize& size, int lrMargin, int tbMargin)
+{
+    const auto fit = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const std::int32_t width = fit(size.longest + 2 * std::int64_t(lrMargin));
+    const std::int32_t height = fit(size.lines + 2 * std::int64_t(tbMargin));
+    try {
+        grid.Resize(width, height);
+    } catch (const std::bad_alloc&) {
+        throw CGridMemoryError(width, height);
+    }
+    grid.Clear();
+}
+
+void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+{
+    RequireLife(life);
+    const std::int32_t width = grid.m_width;
+    const std::int32_t height = grid.m_height;
+    std::vector<char> chunk(life.size());
+    RowBand band(grid);
+    bool loaded = false;
+
+    // Every row placed is one grid row, so the band moves forward only.
+    struct StoreOnExit {
+        RowBand& band;
+        bool& loaded;
+        ~StoreOnExit()
+        {
+            if (loaded)
+                band.Store();
+        }
+    } storeOnExit { band, loaded };
+
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int64_t gridY = std::int64_t(y) + tbMargin;
+        const bool rowInside = gridY >= 0 && gridY < height;
+        std::uint8_t* row = nullptr;
+        if (rowInside) {
+            const auto gy = static_cast<std::int32_t>(gridY);
+            if (!loaded || !band.Holds(gy)) {
+                if (loaded)
+                    band.Store();
+                band.Load(gy);
+                loaded = true;
+            }
+            row = band.Row(gy);
+        }
+        std::int32_t x = 0;
+        bool lineFeed = false;
+        while (x < width) {
+            std::size_t got = 0;
+            while (got < chunk.size()) {
+                const int c = ar.ReadByte();
+                if (c < 0)
+                    return;
+                if (c == '\n') {
+                    lineFeed = true;
+                    break;
+                }
+                chunk[got++] = static_cast<char>(c);
+            }
+            if (lineFeed)
+                break;
+            const std::int64_t gridX = std::int64_t(x) + lrMargin;
+            if (row && gridX >= 0 && gridX < width)
+                row[gridX] = std::memcmp(chunk.data(), life.data(), life.size()) == 0 ? Newborn : Empty;
+            ++x;
+        }
+        // A line exactly as wide as the grid ends with this row, not with an empty one after it.
+        if (!lineFeed && ar.PeekByte() == '\n')
+            ar.ReadByte();
+    }
+}
+
+void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+{
+    RequireLife(life);
+    CMemoryStream stream(bytes);
+    PictureSize size;
+    {
+        CArchive ar(&stream, CArchive::load);
+        size = MeasurePicture(ar, life);
+    }
+    PrepareGrid(grid, size, lrMargin, tbMargin);
+    stream.Rewind();
+    CArchive ar(&stream, CArchive::load);
+    PlacePicture(ar, grid, lrMargin, tbMargin, life);
+}
+
+void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+                       std::string_view life)
+{
+    RequireLife(life);
+    PictureSize size;
+    {
+        CFile file(path, CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        size = MeasurePicture(ar, life);
+        file.Close();
+    }
+    PrepareGrid(grid, size, lrMargin, tbMargin);
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    PlacePicture(ar, grid, lrMargin, tbMargin, life);
+    file.Close();
+}

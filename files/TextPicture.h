@@ -1,0 +1,68 @@
+// Text pictures: one line per grid row, each ending with a line feed, one letter string per cell;
+// the life string for Newborn, Survivor and WallLife, the space string for Empty and Wall.
+//
+// Export writes the cells of a rectangle (the whole grid, or the live cells' bounding box).
+// Import is two passes over the same bytes: a sizing pass (lines = 1 + line feeds; the width is
+// the most whole chunks of the life string's length before a line feed), then Resize(width + 2M,
+// lines + 2T) and Clear, then a placing pass (a chunk equal to the life string gives Newborn,
+// else Empty, at (x + M, y + T) when inside the grid). A row that fills the grid's width and is
+// followed right away by its line feed ends there (that line feed is taken with it); a longer
+// line goes on in the next row.
+//
+// An empty life string is refused (std::invalid_argument) before anything is read or changed.
+#pragma once
+
+#include "CArchive.h"
+#include "CCellGrid.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Inclusive cell rectangle.
+struct CellRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    bool operator==(const CellRect&) const = default;
+};
+
+// The whole grid.
+CellRect WholeRect(const CCellGrid& grid);
+// The smallest rectangle holding every live cell, or nullopt when there is none ("No Data").
+std::optional<CellRect> LiveRect(const CCellGrid& grid);
+
+// Writes the rectangle's rows, each followed by a line feed. Stream failures propagate.
+void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life,
+                   std::string_view space);
+
+enum class ExportResult { Done, NoData };
+// Exports the whole grid or, with cutMargin, the live cells' rectangle to path through CSaveFile
+// (an existing file survives any failure). NoData when cutMargin finds no live cell: then no
+// file is created or touched. Throws CFileException.
+ExportResult ExportPictureFile(const std::string& path, const CCellGrid& grid, bool cutMargin,
+                               std::string_view life, std::string_view space);
+
+struct PictureSize {
+    std::int64_t lines = 1;   // 1 + number of line feeds
+    std::int64_t longest = 0; // most whole chunks before a line feed
+};
+
+// The sizing pass. Throws std::invalid_argument for an empty life string.
+PictureSize MeasurePicture(CArchive& ar, std::string_view life);
+// Resize for the measured picture and margins (clamped to 16..32000 by the grid), then Clear.
+// Throws CGridMemoryError with the grid unchanged.
+void PrepareGrid(CCellGrid& grid, const PictureSize& size, int lrMargin, int tbMargin);
+// The placing pass over a grid already prepared. Throws std::invalid_argument for an empty life.
+void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
+
+// All three steps over bytes in memory.
+void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
+// All three steps over a file, opened once for each pass. A failure in the sizing pass leaves the
+// grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
+void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+                       std::string_view life);

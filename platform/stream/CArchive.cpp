@@ -1,0 +1,144 @@
+#include "CArchive.h"
+
+#include <algorithm>
+#include <cstring>
+
+CArchive::CArchive(CByteStream* stream, Mode mode, int bufferSize)
+    : m_pStream(stream)
+    , m_mode(mode)
+    , m_buffer(static_cast<std::size_t>(std::max(bufferSize, 16)))
+{
+}
+
+CArchive::~CArchive() = default;
+
+bool CArchive::Fill()
+{
+    if (m_bEof)
+        return false;
+    m_nPos = 0;
+    m_nEnd = m_pStream->Read(m_buffer.data(), m_buffer.size());
+    if (m_nEnd == 0) {
+        m_bEof = true;
+        return false;
+    }
+    return true;
+}
+
+int CArchive::ReadByte()
+{
+    if (m_nUnread >= 0) {
+        const int c = m_nUnread;
+        m_nUnread = -1;
+        return c;
+    }
+    if (m_nPos >= m_nEnd && !Fill())
+        return -1;
+    return static_cast<unsigned char>(m_buffer[m_nPos++]);
+}
+
+int CArchive::PeekByte()
+{
+    if (m_nUnread >= 0)
+        return m_nUnread;
+    if (m_nPos >= m_nEnd && !Fill())
+        return -1;
+    return static_cast<unsigned char>(m_buffer[m_nPos]);
+}
+
+char* CArchive::ReadString(char* buf, int max)
+{
+    if (max < 0)
+        max = 0;
+    buf[0] = '\0';
+    if (PeekByte() < 0)
+        return nullptr;
+    int n = 0;
+    for (;;) {
+        const int c = PeekByte();
+        if (c < 0)
+            break;
+        if (c == '\n') {
+            ReadByte();
+            break;
+        }
+        if (c == '\r') {
+            ReadByte();
+            if (PeekByte() == '\n') {
+                ReadByte();
+                break;
+            }
+            // A lone carriage return is data; when the segment is full it starts the next one.
+            if (n == max) {
+                m_nUnread = '\r';
+                break;
+            }
+            buf[n++] = '\r';
+            continue;
+        }
+        if (n == max)
+            break;
+        buf[n++] = static_cast<char>(c);
+        ReadByte();
+    }
+    buf[n] = '\0';
+    return buf;
+}
+
+void CArchive::WriteString(const char* text) { Write(text, std::strlen(text)); }
+
+void CArchive::WriteString(std::string_view text) { Write(text.data(), text.size()); }
+
+std::size_t CArchive::Read(void* buffer, std::size_t count)
+{
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    if (count > 0 && m_nUnread >= 0) {
+        out[done++] = static_cast<char>(m_nUnread);
+        m_nUnread = -1;
+    }
+    while (done < count) {
+        if (m_nPos >= m_nEnd && !Fill())
+            break;
+        const std::size_t n = std::min(count - done, m_nEnd - m_nPos);
+        std::memcpy(out + done, m_buffer.data() + m_nPos, n);
+        m_nPos += n;
+        done += n;
+    }
+    return done;
+}
+
+void CArchive::Write(const void* buffer, std::size_t count)
+{
+    const char* in = static_cast<const char*>(buffer);
+    while (count > 0) {
+        if (m_nPos == m_buffer.size()) {
+            m_pStream->Write(m_buffer.data(), m_nPos);
+            m_nPos = 0;
+        }
+        const std::size_t n = std::min(count, m_buffer.size() - m_nPos);
+        std::memcpy(m_buffer.data() + m_nPos, in, n);
+        m_nPos += n;
+        in += n;
+        count -= n;
+    }
+}
+
+void CArchive::Flush()
+{
+    if (!IsStoring())
+        return;
+    if (m_nPos > 0) {
+        m_pStream->Write(m_buffer.data(), m_nPos);
+        m_nPos = 0;
+    }
+    m_pStream->Flush();
+}
+
+void CArchive::Close()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    Flush();
+}

@@ -1,0 +1,5 @@
+#include "CByteStream.h"
+
+CByteStream::~CByteStream() = default;
+
+void CByteStream::Flush() { }

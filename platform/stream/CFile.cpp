@@ -1,0 +1,89 @@
+#include "CFile.h"
+
+#include "CFileException.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+CFile::CFile(const std::string& path, unsigned flags) { Open(path, flags); }
+
+CFile::~CFile()
+{
+    if (m_hFile >= 0)
+        ::close(m_hFile);
+}
+
+void CFile::Open(const std::string& path, unsigned flags)
+{
+    if (m_hFile >= 0)
+        Close();
+    int oflags = O_CLOEXEC;
+    if (flags & modeWrite) {
+        oflags |= O_WRONLY;
+        if (flags & modeCreate)
+            oflags |= O_CREAT | O_TRUNC;
+    } else {
+        oflags |= O_RDONLY;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), oflags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw CFileException::FromErrno("open", path, errno);
+    m_hFile = fd;
+    m_strPath = path;
+}
+
+void CFile::Attach(int fd, const std::string& path)
+{
+    m_hFile = fd;
+    m_strPath = path;
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count)
+{
+    if (m_hFile < 0)
+        throw CFileException("read", m_strPath, "file is not open");
+    for (;;) {
+        const ssize_t n = ::read(m_hFile, buffer, count);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw CFileException::FromErrno("read", m_strPath, errno);
+    }
+}
+
+void CFile::Write(const void* buffer, std::size_t count)
+{
+    if (m_hFile < 0)
+        throw CFileException("write", m_strPath, "file is not open");
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::write(m_hFile, p, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CFileException::FromErrno("write", m_strPath, errno);
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+void CFile::Sync()
+{
+    if (m_hFile >= 0 && ::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
+        throw CFileException::FromErrno("write", m_strPath, errno);
+}
+
+void CFile::Close()
+{
+    if (m_hFile < 0)
+        return;
+    const int fd = m_hFile;
+    m_hFile = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        throw CFileException::FromErrno("write", m_strPath, errno);
+}
