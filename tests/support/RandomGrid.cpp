@@ -13,6 +13,15 @@ int Uniform(std::mt19937& rng, int lo, int hi)
 
 } // namespace
 
+RandomGridParams ShapeParams(int width, int height, int topology)
+{
+    RandomGridParams p;
+    p.minWidth = p.maxWidth = width;
+    p.minHeight = p.maxHeight = height;
+    p.topology = topology;
+    return p;
+}
+
 void RandomizeCells(CCellGrid& grid, std::mt19937& rng, const CellMix& mix)
 {
     // One draw per cell mapped onto 0..99 by thresholds: cheap enough for benchmark-sized grids.
@@ -111,4 +120,19 @@ std::string RuleText(const CCellGrid& grid)
         if (grid.m_survive[n])
             s += char('0' + n);
     return s;
+}
+
+void SetRule(CCellGrid& grid, const std::string& rule)
+{
+    std::uint8_t* flags = nullptr;
+    std::memset(grid.m_born, 0, sizeof grid.m_born);
+    std::memset(grid.m_survive, 0, sizeof grid.m_survive);
+    for (char c : rule) {
+        if (c == 'B' || c == 'b')
+            flags = grid.m_born;
+        else if (c == 'S' || c == 's')
+            flags = grid.m_survive;
+        else if (flags && c >= '0' && c <= '8')
+            flags[c - '0'] = 1;
+    }
 }

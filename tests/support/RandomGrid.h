@@ -26,6 +26,9 @@ struct RandomGridParams {
     CellMix mix;
 };
 
+// Parameters for a grid of exactly w x h (topology -1: random).
+RandomGridParams ShapeParams(int width, int height, int topology = -1);
+
 // Every interior cell drawn from the mix.
 void RandomizeCells(CCellGrid& grid, std::mt19937& rng, const CellMix& mix = {});
 
@@ -48,3 +51,7 @@ std::string GridDifference(const CCellGrid& expected, const CCellGrid& actual);
 
 // "B3/S23" and the like.
 std::string RuleText(const CCellGrid& grid);
+
+// Sets the rule flags from text such as "B36/S23" (digits after B are Born counts, after S
+// Survive counts); other characters are ignored.
+void SetRule(CCellGrid& grid, const std::string& rule);
