@@ -1,16 +1,74 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, then builds and tests Tessarel three ways, stopping at the first
+# stage that fails:
+#   1. build/       the normal build (RelWithDebInfo) and every ctest test;
+#   2. build-asan/  the same code with AddressSanitizer, UndefinedBehaviorSanitizer and
+#                   LeakSanitizer (benchmarks off), every ctest test, the Qt ones offscreen;
+#                   any sanitizer report fails its test;
+#   3. build-fuzz/  clang + libFuzzer (UI, tests and benchmarks off): each fuzz target runs for
+#                   FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/<target>/,
+#                   then replays that corpus once more.
+# Environment: TESSAREL_JOBS (parallel jobs, default: all cores), FUZZ_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TESSAREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+fuzz_seconds=${FUZZ_SECONDS:-60}
+started=$SECONDS
 
-echo "== setup"
+stage() { echo; echo "== $* ($((SECONDS - started)) s so far)"; }
+fail() { echo "test.sh: FAILED: $*" >&2; exit 1; }
+
+stage "setup"
 bash scripts/setup.sh
 
-echo "== build (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$jobs"
+stage "1/3 normal build (build/)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "configure build/"
+cmake --build build --parallel "$jobs" || fail "build build/"
 
-echo "== tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
+stage "1/3 tests (build/)"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs" \
+    || fail "tests in build/"
+
+stage "2/3 sanitizer build (build-asan/: ASan, UBSan, LSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAREL_SANITIZE=ON \
+    -DTESSAREL_BENCH=OFF >/dev/null || fail "configure build-asan/"
+cmake --build build-asan --parallel "$jobs" || fail "build build-asan/"
+
+stage "2/3 tests under the sanitizers (build-asan/)"
+# Leaks inside system libraries that Qt loads (fontconfig and the like) are listed in
+# fuzz/lsan.supp; nothing of ours may be suppressed there.
+export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
+    || fail "tests in build-asan/"
+
+stage "3/3 fuzz build (build-fuzz/: clang, libFuzzer)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSAREL_FUZZ=ON -DTESSAREL_UI=OFF -DTESSAREL_TESTS=OFF -DTESSAREL_BENCH=OFF >/dev/null \
+    || fail "configure build-fuzz/"
+cmake --build build-fuzz --parallel "$jobs" || fail "build build-fuzz/"
+
+# fuzz/CMakeLists.txt lists the targets it built, one "name binary corpus" a line.
+targets=build-fuzz/fuzz/fuzz_targets.txt
+if [ ! -s "$targets" ]; then
+    echo "no fuzz targets built yet (their libraries are missing): nothing to fuzz"
+else
+    while read -r name binary corpus; do
+        stage "3/3 fuzzing $name for ${fuzz_seconds} s"
+        # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
+        work="build-fuzz/corpus/$name"
+        mkdir -p "$work" "build-fuzz/crashes/$name"
+        "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
+            -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$name/" \
+            "$work" "$corpus" 2>"build-fuzz/$name.log" \
+            || { tail -n 60 "build-fuzz/$name.log"; fail "fuzz target $name (see build-fuzz/$name.log)"; }
+        grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
+        echo "replaying the seed corpus of $name"
+        "$binary" -runs=0 "$corpus" 2>"build-fuzz/$name.replay.log" \
+            || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
+    done <"$targets"
+fi
+
+stage "all stages passed in $((SECONDS - started)) s"

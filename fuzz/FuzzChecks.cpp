@@ -1,0 +1,79 @@
+#include "FuzzChecks.h"
+
+#include "CArchive.h"
+#include "CCellGrid.h"
+#include "CMemoryStream.h"
+#include "DocumentFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+void Require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckInvariants(const CCellGrid& grid)
+{
+    const int w = grid.m_width;
+    const int h = grid.m_height;
+    Require(w >= CCellGrid::kMinSize && w <= CCellGrid::kMaxSize, "width within 16..32000");
+    Require(h >= CCellGrid::kMinSize && h <= CCellGrid::kMaxSize, "height within 16..32000");
+    Require(grid.Cells().Width() == w && grid.Cells().Height() == h, "cell buffer has the grid's shape");
+    Require(grid.Work().Width() == w && grid.Work().Height() == h, "work buffer has the grid's shape");
+    Require(grid.m_topology >= 0 && grid.m_topology < kTopologyCount, "topology within 0..7");
+    for (int i = 0; i < 9; ++i) {
+        Require(grid.m_born[i] <= 1, "Born flags are 0 or 1");
+        Require(grid.m_survive[i] <= 1, "Survive flags are 0 or 1");
+    }
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        const bool valid = std::all_of(column, column + h, [](std::uint8_t c) { return c < kCellStateCount; });
+        Require(valid, "only the five states in the grid");
+    }
+}
+
+void CheckSameGrid(const CCellGrid& a, const CCellGrid& b, const char* what)
+{
+    Require(a.m_width == b.m_width && a.m_height == b.m_height, what);
+    Require(a.m_topology == b.m_topology, what);
+    Require(a.m_generation == b.m_generation, what);
+    Require(std::memcmp(a.m_born, b.m_born, sizeof a.m_born) == 0, what);
+    Require(std::memcmp(a.m_survive, b.m_survive, sizeof a.m_survive) == 0, what);
+    for (int x = 0; x < a.m_width; ++x)
+        Require(std::memcmp(a.Column(x), b.Column(x), static_cast<std::size_t>(a.m_height)) == 0, what);
+}
+
+std::int64_t ClampedCells(std::int64_t width, std::int64_t height)
+{
+    const auto clamp = [](std::int64_t v) {
+        return std::clamp<std::int64_t>(v, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+    };
+    return clamp(width) * clamp(height);
+}
+
+std::string WriteDocument(const CCellGrid& grid)
+{
+    CMemoryStream stream;
+    CArchive ar(&stream, CArchive::store);
+    WriteGrid(ar, grid);
+    ar.Close();
+    return stream.Data();
+}
+
+void ReadDocument(const std::string& text, CCellGrid& grid)
+{
+    CMemoryStream stream(text);
+    CArchive ar(&stream, CArchive::load);
+    ReadGrid(ar, grid);
+    ar.Close();
+}
+
+} // namespace fuzz

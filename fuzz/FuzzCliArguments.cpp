@@ -1,0 +1,144 @@
+// Fuzzes the command-line parser of tessarel-cli: the input, split at white space, is the list of
+// words after the program name. The parser never crashes; a refusal names a word; an accepted
+// line carries only values inside the ranges the window's dialogs allow; and applying its
+// operations to a small grid keeps the grid's invariants and a document that reads back the same.
+#include "CCellGrid.h"
+#include "CliOptions.h"
+#include "FuzzChecks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> SplitWords(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+bool IsFlags(const std::uint8_t (&flags)[9])
+{
+    return std::all_of(std::begin(flags), std::end(flags), [](std::uint8_t f) { return f <= 1; });
+}
+
+void CheckOperation(const CliOperation& op)
+{
+    using fuzz::Require;
+    switch (op.kind) {
+    case CliOpKind::Evolve:
+        Require(op.a >= 0, "evolve steps >= 0");
+        break;
+    case CliOpKind::Move:
+        Require(op.a >= -32000 && op.a <= 32000 && op.b >= -32000 && op.b <= 32000, "move offsets within -32000..32000");
+        break;
+    case CliOpKind::Random:
+        Require(op.a >= 0 && op.a <= 100, "random percent within 0..100");
+        break;
+    case CliOpKind::Topology:
+        Require(op.a >= 0 && op.a < kTopologyCount, "topology within 0..7");
+        break;
+    case CliOpKind::Rule:
+        Require(IsFlags(op.born) && IsFlags(op.survive), "rule flags are 0 or 1");
+        break;
+    case CliOpKind::Resize:
+        Require(op.a >= 16 && op.a <= 32000 && op.b >= 16 && op.b <= 32000, "resize within 16..32000");
+        break;
+    case CliOpKind::TurnLeft:
+    case CliOpKind::TurnRight:
+    case CliOpKind::ReverseLR:
+    case CliOpKind::ReverseUD:
+    case CliOpKind::Clear:
+        break;
+    }
+}
+
+// What the runner does with each operation, on a grid kept small: a resize past 256 x 256 and
+// more than 8 generations at a time are cut down, which changes no code path of the engine.
+void Apply(const CliOperation& op, CCellGrid& grid)
+{
+    switch (op.kind) {
+    case CliOpKind::Evolve:
+        grid.Evolve(std::min(op.a, 8));
+        break;
+    case CliOpKind::TurnLeft:
+        grid.TurnLeft();
+        break;
+    case CliOpKind::TurnRight:
+        grid.TurnRight();
+        break;
+    case CliOpKind::ReverseLR:
+        grid.ReverseLR();
+        break;
+    case CliOpKind::ReverseUD:
+        grid.ReverseUD();
+        break;
+    case CliOpKind::Move:
+        grid.Move(op.a, op.b);
+        break;
+    case CliOpKind::Random:
+        grid.FillRandom(op.a);
+        break;
+    case CliOpKind::Topology:
+        grid.m_topology = static_cast<Topology>(op.a);
+        break;
+    case CliOpKind::Rule:
+        std::memcpy(grid.m_born, op.born, sizeof grid.m_born);
+        std::memcpy(grid.m_survive, op.survive, sizeof grid.m_survive);
+        break;
+    case CliOpKind::Resize:
+        grid.Resize(std::min(op.a, 256), std::min(op.b, 256));
+        break;
+    case CliOpKind::Clear:
+        grid.Clear();
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const CliParseResult result = ParseCliArguments(SplitWords(data, size));
+    if (!result.ok) {
+        fuzz::Require(!result.error.empty(), "a refused command line says why");
+        return 0;
+    }
+    const CliOptions& options = result.options;
+    fuzz::Require(options.help || !options.input.empty(), "an accepted command line has an input");
+    fuzz::Require(!options.hasOutput || !options.output.empty(), "an output option names a file");
+    if (options.operations.size() > 64)
+        return 0;
+
+    CCellGrid grid;
+    grid.SetCell(1, 0, Newborn);
+    grid.SetCell(2, 1, Newborn);
+    grid.SetCell(0, 2, Newborn);
+    grid.SetCell(1, 2, Newborn);
+    grid.SetCell(2, 2, Newborn);
+    for (const CliOperation& op : options.operations) {
+        CheckOperation(op);
+        Apply(op, grid);
+        fuzz::CheckInvariants(grid);
+    }
+    CCellGrid back;
+    fuzz::ReadDocument(fuzz::WriteDocument(grid), back);
+    fuzz::CheckSameGrid(grid, back, "the result written as a document reads back the same");
+    return 0;
+}

@@ -1,0 +1,140 @@
+// Fuzzes the text-picture import, both passes. The first five bytes choose the life string
+// (byte 0: its length 0..2; bytes 1 and 2: its characters) and the two margins (bytes 3 and 4);
+// the rest is the picture. After the import the grid keeps its invariants and has the size that
+// the sizing rule gives; exporting it and importing the picture again gives back every live
+// cell; and the document writer's text of it reads back to the same grid.
+#include "CArchive.h"
+#include "CCellGrid.h"
+#include "CMemoryStream.h"
+#include "FuzzChecks.h"
+#include "TextPicture.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::int64_t kMaxCells = std::int64_t(1) << 22;
+constexpr std::int64_t kMaxRoundTripCells = std::int64_t(1) << 18;
+
+// Small margins mostly; the top of the byte range picks the extremes, where sums overflow.
+int Margin(std::uint8_t b)
+{
+    static constexpr int kExtremes[] = { INT_MIN, INT_MIN + 1, -INT_MAX / 2, -65536, -40000, -32000,
+        -32001, -16, 16, 31984, 32000, 40000, INT_MAX / 2, INT_MAX, 1 << 30 };
+    if (b < 200)
+        return b - 100;
+    return kExtremes[(b - 200) % std::size(kExtremes)];
+}
+
+std::int64_t Clamp(std::int64_t v)
+{
+    return std::clamp<std::int64_t>(v, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+}
+
+// The sizing rule: lines = 1 + line feeds; the width is the most whole chunks of the life
+// string's length in a line that ends with a line feed.
+PictureSize ExpectedSize(std::string_view text, std::size_t chunk)
+{
+    PictureSize size;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n')
+            continue;
+        ++size.lines;
+        size.longest = std::max<std::int64_t>(size.longest, static_cast<std::int64_t>((i - start) / chunk));
+        start = i + 1;
+    }
+    return size;
+}
+
+void Import(std::string_view text, CCellGrid& grid, int lr, int tb, std::string_view life)
+{
+    ImportPicture(text, grid, lr, tb, life);
+}
+
+// Export of the whole grid and import with margins 0 give every live cell back as Newborn, at
+// the same place, in a grid one line higher (the last line feed starts one more, empty, line).
+void CheckExportRoundTrip(const CCellGrid& grid, std::string_view life)
+{
+    std::string space(life.size(), '.');
+    if (space == life)
+        space.assign(life.size(), 'o');
+    CMemoryStream stream;
+    CArchive ar(&stream, CArchive::store);
+    ExportPicture(ar, grid, WholeRect(grid), life, space);
+    ar.Close();
+
+    CCellGrid back;
+    Import(stream.Data(), back, 0, 0, life);
+    fuzz::CheckInvariants(back);
+    fuzz::Require(back.m_width == grid.m_width, "re-imported picture has the grid's width");
+    fuzz::Require(back.m_height == Clamp(grid.m_height + 1), "re-imported picture is one line higher");
+    for (int x = 0; x < grid.m_width; ++x) {
+        for (int y = 0; y < grid.m_height; ++y) {
+            const CellState expected = IsLive(grid.GetCell(x, y)) ? Newborn : Empty;
+            fuzz::Require(back.GetCell(x, y) == expected, "exported and re-imported cells come back in place");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 5)
+        return -1;
+    const std::size_t lifeLength = data[0] % 3;
+    const std::string life(reinterpret_cast<const char*>(data + 1), lifeLength);
+    const int lr = Margin(data[3]);
+    const int tb = Margin(data[4]);
+    const std::string_view text(reinterpret_cast<const char*>(data + 5), size - 5);
+
+    CCellGrid grid;
+    grid.SetCell(3, 3, Survivor);
+    grid.SetGeneration(9);
+
+    if (life.empty()) {
+        // Refused before anything is read or changed.
+        const auto before = grid.Clone();
+        bool refused = false;
+        try {
+            Import(text, grid, lr, tb, life);
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+        fuzz::Require(refused, "an empty life string is refused");
+        fuzz::CheckSameGrid(grid, *before, "a refused import leaves the grid as it was");
+        return 0;
+    }
+
+    const PictureSize expected = ExpectedSize(text, life.size());
+    const std::int64_t width = Clamp(expected.longest + 2 * static_cast<std::int64_t>(lr));
+    const std::int64_t height = Clamp(expected.lines + 2 * static_cast<std::int64_t>(tb));
+    if (width * height > kMaxCells)
+        return -1;
+
+    Import(text, grid, lr, tb, life);
+    fuzz::CheckInvariants(grid);
+    fuzz::Require(grid.m_width == width && grid.m_height == height, "imported grid has the measured size");
+    fuzz::Require(grid.m_generation == 0, "import starts at generation 0");
+    for (int x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        fuzz::Require(std::all_of(column, column + grid.m_height, [](std::uint8_t c) { return c == Empty || c == Newborn; }),
+            "import places only Empty and Newborn");
+    }
+
+    const auto copy = grid.Clone();
+    CCellGrid back;
+    fuzz::ReadDocument(fuzz::WriteDocument(grid), back);
+    fuzz::CheckSameGrid(grid, back, "an imported grid written as a document reads back the same");
+
+    if (life.find('\n') == std::string::npos && width * height <= kMaxRoundTripCells)
+        CheckExportRoundTrip(grid, life);
+    fuzz::CheckSameGrid(grid, *copy, "export leaves the grid as it was");
+    return 0;
+}
