@@ -1,11 +1,330 @@
 #include "CliOptions.h"
 
-CliParseResult ParseCliArguments(const std::vector<std::string>&)
+#include "CCellGrid.h"
+#include "CellTypes.h"
+
+#include <cctype>
+#include <climits>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr std::int32_t kMaxOffset = 32000;
+
+struct UsageError {
+    std::string message;
+};
+
+[[noreturn]] void Fail(std::string message) { throw UsageError { std::move(message) }; }
+
+// A whole decimal integer (optional sign, digits, nothing else) in lo..hi.
+std::optional<std::int32_t> ParseInt(std::string_view text, std::int64_t lo, std::int64_t hi)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+        if (v > std::int64_t(INT32_MAX) + 1)
+            v = std::int64_t(INT32_MAX) + 1; // far out of any range; stays out
+    }
+    if (negative)
+        v = -v;
+    if (v < lo || v > hi)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+std::string Quote(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+std::string RangeText(std::int64_t lo, std::int64_t hi)
+{
+    if (hi == INT32_MAX)
+        return "a whole number of " + std::to_string(lo) + " or more";
+    return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+}
+
+std::int32_t IntValue(std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi,
+                      std::string_view what)
+{
+    const auto v = ParseInt(value, lo, hi);
+    if (!v)
+        Fail("bad value in " + Quote(word) + ": " + std::string(what) + " must be " + RangeText(lo, hi));
+    return *v;
+}
+
+void PairValue(std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi,
+               std::string_view what, std::int32_t& a, std::int32_t& b)
+{
+    const auto comma = value.find(',');
+    if (comma == std::string_view::npos)
+        Fail("bad value in " + Quote(word) + ": expected two " + std::string(what) + " as A,B, each "
+             + RangeText(lo, hi));
+    a = IntValue(word, value.substr(0, comma), lo, hi, what);
+    b = IntValue(word, value.substr(comma + 1), lo, hi, what);
+}
+
+void ParseRuleHalf(std::string_view word, std::string_view digits, std::uint8_t (&flags)[9])
+{
+    for (char c : digits) {
+        if (c < '0' || c > '8')
+            Fail("bad rule in " + Quote(word) + ": neighbour counts are the digits 0 to 8 (e.g. rule=B3/S23)");
+        flags[c - '0'] = 1;
+    }
+}
+
+void ParseRule(std::string_view word, std::string_view value, CliOperation& op)
+{
+    const auto slash = value.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 >= value.size()
+        || std::toupper(static_cast<unsigned char>(value[0])) != 'B'
+        || std::toupper(static_cast<unsigned char>(value[slash + 1])) != 'S')
+        Fail("bad rule in " + Quote(word) + ": expected B<counts>/S<counts>, e.g. rule=B3/S23");
+    ParseRuleHalf(word, value.substr(1, slash - 1), op.born);
+    ParseRuleHalf(word, value.substr(slash + 2), op.survive);
+}
+
+std::int32_t ParseTopology(std::string_view word, std::string_view value)
+{
+    std::string upper(value);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int t = TopologyFromKeyword(upper.c_str());
+    if (t < 0) {
+        std::string list;
+        for (int i = 0; i < kTopologyCount; ++i)
+            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
+        Fail("unknown topology in " + Quote(word) + ": use one of " + list);
+    }
+    return t;
+}
+
+CliOperation ParseOperation(const std::string& word)
+{
+    CliOperation op;
+    op.word = word;
+    const auto eq = word.find('=');
+    const std::string_view name = std::string_view(word).substr(0, eq);
+    const std::optional<std::string_view> value
+        = eq == std::string::npos ? std::nullopt : std::optional(std::string_view(word).substr(eq + 1));
+
+    struct Plain {
+        std::string_view name;
+        CliOpKind kind;
+    };
+    static constexpr Plain kPlain[] = {
+        { "turn-left", CliOpKind::TurnLeft },
+        { "turn-right", CliOpKind::TurnRight },
+        { "reverse-lr", CliOpKind::ReverseLR },
+        { "reverse-ud", CliOpKind::ReverseUD },
+        { "clear", CliOpKind::Clear },
+    };
+    for (const auto& p : kPlain) {
+        if (name == p.name) {
+            if (value)
+                Fail(Quote(word) + ": " + std::string(p.name) + " takes no value");
+            op.kind = p.kind;
+            return op;
+        }
+    }
+
+    struct Valued {
+        std::string_view name;
+        CliOpKind kind;
+        std::string_view form;
+    };
+    static constexpr Valued kValued[] = {
+        { "evolve", CliOpKind::Evolve, "evolve=N" },
+        { "move", CliOpKind::Move, "move=DX,DY" },
+        { "random", CliOpKind::Random, "random=PERCENT" },
+        { "topology", CliOpKind::Topology, "topology=KEYWORD" },
+        { "rule", CliOpKind::Rule, "rule=B3/S23" },
+        { "resize", CliOpKind::Resize, "resize=W,H" },
+    };
+    for (const auto& v : kValued) {
+        if (name != v.name)
+            continue;
+        if (!value || value->empty())
+            Fail(Quote(word) + ": " + std::string(v.name) + " needs a value, as in " + std::string(v.form));
+        op.kind = v.kind;
+        switch (v.kind) {
+        case CliOpKind::Evolve:
+            op.a = IntValue(word, *value, 0, INT32_MAX, "the number of generations");
+            break;
+        case CliOpKind::Move:
+            PairValue(word, *value, -kMaxOffset, kMaxOffset, "offsets", op.a, op.b);
+            break;
+        case CliOpKind::Random:
+            op.a = IntValue(word, *value, 0, 100, "the percentage");
+            break;
+        case CliOpKind::Topology:
+            op.a = ParseTopology(word, *value);
+            break;
+        case CliOpKind::Rule:
+            ParseRule(word, *value, op);
+            break;
+        case CliOpKind::Resize:
+            PairValue(word, *value, CCellGrid::kMinSize, CCellGrid::kMaxSize, "sizes", op.a, op.b);
+            break;
+        case CliOpKind::TurnLeft:
+        case CliOpKind::TurnRight:
+        case CliOpKind::ReverseLR:
+        case CliOpKind::ReverseUD:
+        case CliOpKind::Clear:
+            break;
+        }
+        return op;
+    }
+    Fail("unknown operation " + Quote(word));
+}
+
+// The letter fields of the dialogs hold at most two characters.
+std::string LetterValue(std::string_view option, const std::string& value, bool mayBeEmpty)
+{
+    if (value.size() > 2 || (!mayBeEmpty && value.empty()))
+        Fail("bad value " + Quote(value) + " for " + std::string(option) + ": use "
+             + (mayBeEmpty ? "up to two characters" : "one or two characters"));
+    return value;
+}
+
+void Parse(const std::vector<std::string>& args, CliOptions& o)
+{
+    bool haveInput = false;
+    bool optionsEnded = false;
+    bool lifeGiven = false;
+    bool spaceGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const auto next = [&](std::string_view what) -> const std::string& {
+            if (i + 1 >= args.size())
+                Fail(word + " needs " + std::string(what));
+            return args[++i];
+        };
+        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            if (word == "--") {
+                optionsEnded = true;
+            } else if (word == "--help" || word == "-h") {
+                o.help = true;
+            } else if (word == "-o") {
+                if (o.hasOutput)
+                    Fail("-o given twice");
+                o.output = next("a file name (or - for standard output)");
+                if (o.output.empty())
+                    Fail("-o needs a file name (or - for standard output)");
+                o.hasOutput = true;
+            } else if (word == "--import") {
+                const std::string& value = next("the margins LR,TB (e.g. --import 10,10)");
+                const std::string shown = "--import " + value;
+                PairValue(shown, value, -kMaxOffset, kMaxOffset, "margins", o.importLR, o.importTB);
+                o.importPicture = true;
+            } else if (word == "--life") {
+                o.life = LetterValue(word, next("a string (e.g. --life O)"), false);
+                lifeGiven = true;
+            } else if (word == "--space") {
+                o.space = LetterValue(word, next("a string (e.g. --space .)"), true);
+                spaceGiven = true;
+            } else if (word == "--export") {
+                o.exportPicture = true;
+            } else if (word == "--cut-margin") {
+                o.cutMargin = true;
+            } else if (word == "--info") {
+                o.info = true;
+            } else {
+                Fail("unknown option " + Quote(word));
+            }
+            continue;
+        }
+        if (!haveInput) {
+            o.input = word;
+            haveInput = true;
+            if (o.input.empty())
+                Fail("the INPUT file name is empty");
+            continue;
+        }
+        o.operations.push_back(ParseOperation(word));
+    }
+    if (o.help)
+        return;
+    if (!haveInput)
+        Fail("no INPUT given (a .tsl file, new, or a text picture with --import)");
+    if (o.exportPicture && !o.hasOutput)
+        Fail("--export needs -o OUTPUT");
+    if (o.cutMargin && !o.exportPicture)
+        Fail("--cut-margin works only with --export");
+    if (spaceGiven && !o.exportPicture)
+        Fail("--space works only with --export");
+    if (lifeGiven && !o.exportPicture && !o.importPicture)
+        Fail("--life works only with --import or --export");
+}
+
+} // namespace
+
+CliParseResult ParseCliArguments(const std::vector<std::string>& args)
 {
     CliParseResult result;
-    result.error = "not built yet";
+    try {
+        Parse(args, result.options);
+        result.ok = true;
+    } catch (const UsageError& e) {
+        result.error = e.message;
+    }
     return result;
 }
 
-std::string CliUsage() { return {}; }
-std::string CliUsageHint() { return {}; }
+std::string CliUsageHint() { return "Try 'tessarel-cli --help' for more information."; }
+
+std::string CliUsage()
+{
+    return R"(Usage: tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--info]
+
+Reads INPUT into a fresh grid (64 x 64, PLAIN, B3/S23, generation 0, all empty), applies the
+operations in the order given and writes the result. Options may stand anywhere.
+
+INPUT
+  FILE.tsl              a Tessarel document
+  new                   the fresh grid itself
+  --import LR,TB FILE   a text picture, placed with LR columns of margin left and right and TB
+                        rows top and bottom (-32000..32000; negative margins cut the picture)
+  --life S              the string of a live cell in the picture (1 or 2 characters, default O)
+
+OPERATION
+  evolve=N              advance N generations (N >= 0)
+  turn-left, turn-right turn a quarter (the topology turns with the grid)
+  reverse-lr, reverse-ud
+                        mirror left-right or up-down
+  move=DX,DY            shift on the grid's topology (-32000..32000 each)
+  random=PERCENT        fill at random, each cell live with PERCENT % (0..100); the generator is
+                        never seeded, so each run draws the same cells
+  topology=KEYWORD      PLAIN, PILLERLR, PILLERUD, TORUS, MOBIUSLR, MOBIUSUD, KLEINLR, KLEINUD
+  rule=B3/S23           birth and survival counts, digits 0 to 8 (B/S: nothing is born or survives)
+  resize=W,H            16..32000 each; the overlap is kept, new cells are empty
+  clear                 every cell empty, generation 0
+
+OUTPUT
+  -o FILE               write a .tsl document (- for standard output); without -o nothing is written
+  --export              write a text picture instead, one line per row
+  --cut-margin          with --export: only the rectangle around the live cells
+  --life S, --space S   the strings of live and other cells (default O and .)
+  --info                print size, topology, rule, generation, live cells and density
+                        (on standard error when the document goes to standard output)
+  --help                this text
+
+A file that is replaced is written beside it first and renamed over it when complete, so a
+failure never destroys it.
+
+Exit status: 0 done; 1 a file could not be read or written, not enough memory, or --cut-margin
+found no live cell ("No Data"), and then nothing is written; 2 a usage error.
+
+Example:
+  tessarel-cli new random=30 topology=TORUS evolve=100 -o soup.tsl --info
+  tessarel-cli soup.tsl evolve=10 --export --cut-margin -o soup.txt
+  tessarel-cli --import 10,10 glider.txt evolve=4 -o glider.tsl
+)";
+}
