@@ -1,0 +1,305 @@
+#include "CPropertyDlg.h"
+#include "DialogIds.h"
+#include "DialogTestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+// The view's settings at start-up.
+struct ViewSettings {
+    int cellSize = 8;
+    int speed = 2;
+    int skip = 1;
+    bool drawLine = true;
+    bool operator==(const ViewSettings&) const = default;
+};
+
+QComboBox* Combo(const CDialogBase& dlg, int id) { return qobject_cast<QComboBox*>(dlg.GetDlgItem(id)); }
+
+// The rule as "B3/S23".
+QString Rule(const CCellGrid& grid)
+{
+    QString text = QStringLiteral("B");
+    for (int i = 0; i < 9; ++i)
+        if (grid.m_born[i])
+            text += QString::number(i);
+    text += QStringLiteral("/S");
+    for (int i = 0; i < 9; ++i)
+        if (grid.m_survive[i])
+            text += QString::number(i);
+    return text;
+}
+
+} // namespace
+
+class PropertyDlgTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsFromGridAndView();
+    void refusesOutOfRangeOrNonInteger_data();
+    void refusesOutOfRangeOrNonInteger();
+    void defaultThenCancelKeepsRules();
+    void defaultThenOkSetsConway();
+    void okAppliesEverything();
+    void topologyOnlyKeepsCells();
+    void cellSizeRoundTrip();
+    void unknownSettingsShowNoSelectionAndStay();
+    void tabOrderFollowsTemplate();
+    void resizeWithoutMemoryAppliesNothing();
+};
+
+void PropertyDlgTest::startsFromGridAndView()
+{
+    CCellGrid grid;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Tessarel Property"));
+    QCOMPARE(Edit(dlg, IDC_X_AXIS)->text(), QStringLiteral("64"));
+    QCOMPARE(Edit(dlg, IDC_Y_AXIS)->text(), QStringLiteral("64"));
+    QVERIFY(Button(dlg, IDC_TOPOLOGY_PLAIN)->isChecked());
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(Button(dlg, IDC_BORN_0 + i)->isChecked(), i == 3);
+        QCOMPARE(Button(dlg, IDC_SURVIVE_0 + i)->isChecked(), i == 2 || i == 3);
+    }
+    QCOMPARE(Combo(dlg, IDC_PIXEL_SIZE)->currentText(), QStringLiteral(" 8pixel"));
+    QCOMPARE(Combo(dlg, IDC_PLAY_SPEED)->currentText(), QStringLiteral("Middle"));
+    QCOMPARE(Edit(dlg, IDC_SKIP_N)->text(), QStringLiteral("1"));
+    QVERIFY(Button(dlg, IDC_DRAW_LINE)->isChecked());
+    QVERIFY(qobject_cast<QPushButton*>(Button(dlg, IDOK))->isDefault());
+    QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_X_AXIS));
+}
+
+void PropertyDlgTest::refusesOutOfRangeOrNonInteger_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString sizeRange = QStringLiteral("Please enter an integer between 16 and 32000.");
+    const QString skipRange = QStringLiteral("Please enter an integer between 1 and 100.");
+    QTest::newRow("X 15") << int(IDC_X_AXIS) << "15" << sizeRange;
+    QTest::newRow("X 32001") << int(IDC_X_AXIS) << "32001" << sizeRange;
+    QTest::newRow("Y not a number") << int(IDC_Y_AXIS) << "12a" << sizeRange;
+    QTest::newRow("Y empty") << int(IDC_Y_AXIS) << "" << sizeRange;
+    QTest::newRow("Y beyond 32 bits") << int(IDC_Y_AXIS) << "4294967312" << sizeRange;
+    QTest::newRow("N 0") << int(IDC_SKIP_N) << "0" << skipRange;
+    QTest::newRow("N 101") << int(IDC_SKIP_N) << "101" << skipRange;
+}
+
+void PropertyDlgTest::refusesOutOfRangeOrNonInteger()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    CCellGrid grid;
+    grid.SetCell(3, 4, Newborn);
+    const QByteArray before = Cells(grid);
+    ViewSettings view;
+    MessageCapture boxes;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    // Change everything else too, so that a partial apply would show.
+    Button(dlg, IDC_TOPOLOGY_TORUS)->setChecked(true);
+    Button(dlg, IDC_BORN_0 + 6)->setChecked(true);
+    Combo(dlg, IDC_PIXEL_SIZE)->setCurrentIndex(4);
+    Combo(dlg, IDC_PLAY_SPEED)->setCurrentIndex(0);
+    Button(dlg, IDC_DRAW_LINE)->setChecked(false);
+    if (field != IDC_X_AXIS)
+        Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("100"));
+    if (field != IDC_SKIP_N)
+        Edit(dlg, IDC_SKIP_N)->setText(QStringLiteral("7"));
+    Edit(dlg, field)->setText(text);
+
+    Button(dlg, IDOK)->click();
+    QCOMPARE(boxes.texts, QStringList { message });
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(QApplication::focusWidget(), Edit(dlg, field));
+    QCOMPARE(grid.m_width, 64);
+    QCOMPARE(grid.m_topology, Plain);
+    QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
+    QCOMPARE(view, ViewSettings {});
+
+    Button(dlg, IDCANCEL)->click();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(Cells(grid), before);
+    QCOMPARE(grid.m_height, 64);
+    QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
+    QCOMPARE(view, ViewSettings {});
+}
+
+void PropertyDlgTest::defaultThenCancelKeepsRules()
+{
+    CCellGrid grid;
+    grid.m_born[3] = 0;
+    grid.m_born[6] = 1;
+    grid.m_survive[8] = 1;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Button(dlg, IDC_DEFAULT)->click();
+    QVERIFY(Button(dlg, IDC_BORN_0 + 3)->isChecked());
+    QVERIFY(!Button(dlg, IDC_BORN_0 + 6)->isChecked());
+    QVERIFY(dlg.isVisible());
+    Button(dlg, IDCANCEL)->click();
+    QCOMPARE(Rule(grid), QStringLiteral("B6/S238"));
+}
+
+void PropertyDlgTest::defaultThenOkSetsConway()
+{
+    CCellGrid grid;
+    for (int i = 0; i < 9; ++i)
+        grid.m_born[i] = grid.m_survive[i] = 1;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Button(dlg, IDC_DEFAULT)->click();
+    Button(dlg, IDOK)->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
+}
+
+void PropertyDlgTest::okAppliesEverything()
+{
+    CCellGrid grid;
+    grid.SetCell(10, 20, Survivor);
+    grid.SetCell(63, 63, Wall);
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral(" 100 "));
+    Edit(dlg, IDC_Y_AXIS)->setText(QStringLiteral("32"));
+    Button(dlg, IDC_TOPOLOGY_KLEIN_UD)->setChecked(true);
+    Button(dlg, IDC_BORN_0 + 6)->setChecked(true);
+    Button(dlg, IDC_SURVIVE_0 + 2)->setChecked(false);
+    Combo(dlg, IDC_PIXEL_SIZE)->setCurrentIndex(0);
+    Combo(dlg, IDC_PLAY_SPEED)->setCurrentIndex(4);
+    Edit(dlg, IDC_SKIP_N)->setText(QStringLiteral("100"));
+    Button(dlg, IDC_DRAW_LINE)->setChecked(false);
+    QTest::keyClick(&dlg, Qt::Key_Return); // the default button
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+    QCOMPARE(grid.m_width, 100);
+    QCOMPARE(grid.m_height, 32);
+    QCOMPARE(grid.m_topology, KleinUD);
+    QCOMPARE(Rule(grid), QStringLiteral("B36/S3"));
+    QCOMPARE(grid.GetCell(10, 20), Survivor);
+    QCOMPARE(grid.GetCell(63, 31), Empty);
+    QCOMPARE(view, (ViewSettings { 2, 4, 100, false }));
+}
+
+void PropertyDlgTest::topologyOnlyKeepsCells()
+{
+    CCellGrid grid;
+    grid.SetCell(0, 0, Newborn);
+    grid.SetCell(63, 0, WallLife);
+    grid.SetCell(31, 63, Wall);
+    const QByteArray before = Cells(grid);
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Button(dlg, IDC_TOPOLOGY_MOBIUS_LR)->setChecked(true);
+    QVERIFY(!Button(dlg, IDC_TOPOLOGY_PLAIN)->isChecked());
+    Button(dlg, IDOK)->click();
+    QCOMPARE(grid.m_topology, MobiusLR);
+    QCOMPARE(Cells(grid), before);
+}
+
+void PropertyDlgTest::cellSizeRoundTrip()
+{
+    CCellGrid grid;
+    ViewSettings view;
+    {
+        CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+        QVERIFY(ShowActive(dlg));
+        Combo(dlg, IDC_PIXEL_SIZE)
+            ->setCurrentIndex(Combo(dlg, IDC_PIXEL_SIZE)->findText(QStringLiteral("32pixel")));
+        Button(dlg, IDOK)->click();
+    }
+    QCOMPARE(view.cellSize, 32);
+    CPropertyDlg again(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(again));
+    QCOMPARE(Combo(again, IDC_PIXEL_SIZE)->currentText(), QStringLiteral("32pixel"));
+}
+
+void PropertyDlgTest::unknownSettingsShowNoSelectionAndStay()
+{
+    CCellGrid grid;
+    ViewSettings view { 5, 9, 1, true };
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    QCOMPARE(Combo(dlg, IDC_PIXEL_SIZE)->currentIndex(), -1);
+    QCOMPARE(Combo(dlg, IDC_PLAY_SPEED)->currentIndex(), -1);
+    Button(dlg, IDOK)->click();
+    QCOMPARE(view, (ViewSettings { 5, 9, 1, true }));
+}
+
+void PropertyDlgTest::tabOrderFollowsTemplate()
+{
+    CCellGrid grid;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    QList<int> expected { IDC_Y_AXIS };
+    for (int i = 0; i < 9; ++i)
+        expected << IDC_BORN_0 + i;
+    for (int i = 0; i < 9; ++i)
+        expected << IDC_SURVIVE_0 + i;
+    expected << IDC_DEFAULT << IDC_PIXEL_SIZE << IDC_PLAY_SPEED << IDC_DRAW_LINE << IDOK << IDCANCEL
+             << IDC_SKIP_N << IDC_X_AXIS;
+    QList<int> seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->property("id").toInt();
+    }
+    QCOMPARE(seen, expected);
+}
+
+void PropertyDlgTest::resizeWithoutMemoryAppliesNothing()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+    CCellGrid grid;
+    grid.SetCell(5, 5, Newborn);
+    ViewSettings view;
+    MessageCapture boxes;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("32000"));
+    Edit(dlg, IDC_Y_AXIS)->setText(QStringLiteral("32000"));
+    Button(dlg, IDC_TOPOLOGY_TORUS)->setChecked(true);
+    Edit(dlg, IDC_SKIP_N)->setText(QStringLiteral("9"));
+
+    // A 32000 x 32000 grid needs 1 GB per buffer; leave far less address space than that.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status(QStringLiteral("/proc/self/statm"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const long long pages = status.readAll().split(' ').value(0).toLongLong();
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(pages * 4096 + (256ll << 20));
+    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    Button(dlg, IDOK)->click();
+    setrlimit(RLIMIT_AS, &saved);
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Not enough memory for a 32000 x 32000 grid")),
+        qPrintable(boxes.texts[0]));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(grid.m_width, 64);
+    QCOMPARE(grid.m_topology, Plain);
+    QCOMPARE(grid.GetCell(5, 5), Newborn);
+    QCOMPARE(view, ViewSettings {});
+}
+
+QTEST_MAIN(PropertyDlgTest)
+#include "PropertyDlgTest.moc"
