@@ -81,3 +81,26 @@ TEST_P(StepDifferential, SmallestAndTallThinGrids)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTopologies, StepDifferential, testing::Range(0, kTopologyCount), TopologyName);
+
+TEST(StepDifferentialLarge, GridsOfAMillionCells)
+{
+    // Sizes where a faster step splits the work across threads or runs several generations per
+    // pass; one grid per topology keeps the reference's cost to about a second in all.
+    std::mt19937 rng(4242);
+    const std::pair<int, int> shapes[] = { { 1000, 1003 }, { 2047, 513 }, { 517, 1999 }, { 1024, 1024 } };
+    for (int topology = 0; topology < kTopologyCount; ++topology) {
+        auto [w, h] = shapes[topology % std::size(shapes)];
+        auto engine = MakeRandomGrid(rng, ShapeParams(w, h, topology));
+        if (topology % 2)
+            SetRule(*engine, "B3/S23");
+        const int steps = topology < 4 ? 5 : 2;
+        auto reference = CopyGrid(*engine);
+        auto stepwise = CopyGrid(*engine);
+        engine->Evolve(steps);
+        ReferenceEvolve(*reference, steps);
+        ASSERT_EQ(GridDifference(*reference, *engine), "") << Describe(*engine, steps);
+        for (int k = 0; k < steps; ++k)
+            stepwise->Evolve(1);
+        ASSERT_EQ(GridDifference(*reference, *stepwise), "") << Describe(*engine, steps) << " one at a time";
+    }
+}
