@@ -1,8 +1,11 @@
-// The evolution step: border ring, then the kernel over all columns, then the buffer exchange.
+// The evolution step: border ring, then the kernels over all columns, then the buffer exchange.
+// StepScheduler decides the threads and whether several generations share a pass.
 #include "CCellGrid.h"
 
 #include "StepKernel.h"
+#include "StepScheduler.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CCellGrid::ClearRing()
@@ -21,13 +24,23 @@ void CCellGrid::Evolve(std::int32_t steps)
 {
     if (steps <= 0)
         return;
-    const StepRule rule = MakeStepRule(m_born, m_survive);
-    StepCounts counts;
-    for (std::int32_t i = 0; i < steps; ++i) {
+    StepTables tables;
+    MakeStepTables(m_born, m_survive, tables);
+    const StepPlan plan = PlanStep(m_width, m_height, m_topology, steps);
+    StepCounts counts {};
+    for (std::int32_t done = 0; done < steps;) {
+        const std::int32_t depth = std::min<std::int32_t>(plan.depth, steps - done);
         ClearRing();
         FillHalo();
-        counts = StepColumns(m_cells, m_work, rule, 0, m_width);
-        Swap(m_cells, m_work);
+        if (depth >= 2) {
+            counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
+            if (depth & 1)
+                Swap(m_cells, m_work);
+        } else {
+            counts = StepAll(m_cells, m_work, tables, plan);
+            Swap(m_cells, m_work);
+        }
+        done += depth;
     }
     // The count wraps like the 32-bit counter it is; computed unsigned to stay defined.
     m_generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(steps));

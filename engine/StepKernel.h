@@ -1,23 +1,47 @@
-// The inner loop of one generation, kept apart from CCellGrid::Evolve so that it can be
-// replaced by faster versions that give bit-identical results.
+// The inner loop of one generation, kept apart from CCellGrid::Evolve so that the scheduler can
+// run it on any column range, on any thread, with any instruction set.
+//
+// A kernel computes the next state of columns x0..x1-1 of a source buffer (whose border ring is
+// already filled) into a destination buffer of the same shape and counts the result. It reads
+// the source's columns x0-1..x1 and rows -1..H, and writes only rows 0..H-1 of its own columns,
+// so kernels on disjoint column ranges may run at the same time.
+//
+// Everything here is plain data without inline code: the files built for other instruction sets
+// include this header, and an inline function compiled there could be the copy the linker keeps.
 #pragma once
 
-#include "CellBuffer.h"
-
+#include <cstddef>
 #include <cstdint>
 
-// Next state by current state and live-neighbour count.
-struct StepRule {
-    std::uint8_t next[kCellStateCount][9];
-};
-
-StepRule MakeStepRule(const std::uint8_t born[9], const std::uint8_t survive[9]);
-
+// Live and non-wall cells of a generation. Zero it with StepCounts counts {}.
 struct StepCounts {
-    std::int64_t live = 0;
-    std::int64_t nonWall = 0;
+    std::int64_t live;
+    std::int64_t nonWall;
 };
 
-// Computes the next state of columns x0..x1-1 of `src` (whose border ring is already filled)
-// into `dst`, and counts the live and the non-wall cells of the result.
-StepCounts StepColumns(const CellBuffer& src, CellBuffer& dst, const StepRule& rule, int x0, int x1);
+// The rule as byte tables indexed by the live sum of the whole three-by-three block, the cell
+// itself included, so that no kernel has to take the cell back out of its sum.
+struct StepTables {
+    std::uint8_t live[16]; // 1 for a live state, by state
+    std::uint8_t born[16]; // by sum: Newborn where an Empty cell is born, else Empty
+    std::uint8_t survive[16]; // by sum: Survivor where a live cell survives, else Empty
+    std::uint8_t next[8][16]; // by state and sum: the next state, for the plain kernel
+};
+
+void MakeStepTables(const std::uint8_t born[9], const std::uint8_t survive[9], StepTables& tables);
+
+// A source and a destination buffer of the same shape: column x, row y is byte
+// (x + 1) * stride + (y + 1) of data, stride = height + 2.
+struct StepSpan {
+    const std::uint8_t* src;
+    std::uint8_t* dst;
+    std::size_t stride;
+    int height;
+};
+
+using StepKernelFn = StepCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1);
+
+StepCounts StepColumnsPlain(const StepSpan& span, const StepTables& tables, int x0, int x1);
+// Need SSSE3 and AVX2 at run time; see StepConfig.h for the choice.
+StepCounts StepColumnsSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1);
+StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1);

@@ -1,0 +1,47 @@
+// A persistent set of worker threads for the step. Run(parts, job) runs job(0) on the calling
+// thread and job(1..parts-1) on workers 1..parts-1, always the same worker for the same part
+// (so each keeps its columns in its own cache), and returns when all parts are done. Waiting
+// blocks on a condition variable rather than spinning, so a busy machine does not collapse.
+// Run allocates nothing once the pool has grown to the number of parts; it is called from one
+// thread at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CThreadPool {
+public:
+    CThreadPool() = default;
+    ~CThreadPool();
+    CThreadPool(const CThreadPool&) = delete;
+    CThreadPool& operator=(const CThreadPool&) = delete;
+
+    template <typename Job>
+    void Run(int parts, Job& job)
+    {
+        RunParts(parts, [](void* j, int part) { (*static_cast<Job*>(j))(part); }, &job);
+    }
+
+    // The pool shared by every grid's step.
+    static CThreadPool& Shared();
+
+private:
+    using PartFn = void (*)(void*, int);
+    void RunParts(int parts, PartFn fn, void* job);
+    void Grow(int workers);
+    void WorkerLoop(int part, std::uint64_t seen);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_workers;
+    std::uint64_t m_epoch = 0;
+    int m_parts = 0;
+    int m_pending = 0;
+    PartFn m_fn = nullptr;
+    void* m_job = nullptr;
+    bool m_stop = false;
+};

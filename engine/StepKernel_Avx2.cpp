@@ -1,0 +1,131 @@
+// The step on 32 cells at once. Built with -mavx2; called only where the processor has AVX2.
+//
+// Per column and per chunk of rows: first the row sums (the liveness of the three neighbouring
+// columns added, rows -1..n of the chunk) into a small scratch array that stays in L1, then the
+// block sums as three shifted loads of it, the rule as two byte-table lookups by that sum, and
+// the walls kept as they are. The counts gather in byte lanes and are folded every chunk.
+#include "StepKernel.h"
+
+#include <immintrin.h>
+
+namespace {
+
+// At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
+constexpr int kChunkRows = 4096;
+constexpr int kLanes = 32;
+
+// Lanes from index a on: load at kTailMask + 32 - a.
+alignas(64) constexpr unsigned char kTailMask[2 * kLanes] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+};
+
+inline __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i Table(const std::uint8_t* t)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+struct Rule {
+    __m256i live, born, survive, zero, two;
+};
+
+inline __m256i RowSum(const std::uint8_t* l, std::size_t stride, const Rule& r)
+{
+    const __m256i a = _mm256_shuffle_epi8(r.live, Load(l));
+    const __m256i b = _mm256_shuffle_epi8(r.live, Load(l + stride));
+    const __m256i c = _mm256_shuffle_epi8(r.live, Load(l + 2 * stride));
+    return _mm256_add_epi8(_mm256_add_epi8(a, b), c);
+}
+
+// Row sums of rows first..first+n-1 (n >= 32) into rs[0..n).
+inline void RowSums(const std::uint8_t* left, std::size_t stride, int first, int n, std::uint8_t* rs, const Rule& r)
+{
+    const std::uint8_t* l = left + first;
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        Store(rs + i, RowSum(l + i, stride, r));
+    if (i < n) {
+        i = n - kLanes;
+        Store(rs + i, RowSum(l + i, stride, r));
+    }
+}
+
+inline __m256i Next(const std::uint8_t* rs, const std::uint8_t* mid, __m256i& wall, const Rule& r)
+{
+    const __m256i sum = _mm256_add_epi8(_mm256_add_epi8(Load(rs), Load(rs + 1)), Load(rs + 2));
+    const __m256i state = Load(mid);
+    const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
+    const __m256i fresh = _mm256_blendv_epi8(_mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
+    wall = _mm256_cmpgt_epi8(state, r.two);
+    return _mm256_blendv_epi8(fresh, state, wall);
+}
+
+// Rows 0..n-1 (n >= 32) of one column chunk; rs[i] is the row sum of row i - 1.
+inline void Rows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out, int n, __m256i& walls,
+    __m256i& zeros, const Rule& r)
+{
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        __m256i wall;
+        const __m256i next = Next(rs + i, mid + i, wall, r);
+        Store(out + i, next);
+        walls = _mm256_sub_epi8(walls, wall);
+        zeros = _mm256_sub_epi8(zeros, _mm256_cmpeq_epi8(next, r.zero));
+    }
+    if (i < n) {
+        // The last vector ends at row n - 1 and overlaps the one before; the lanes already
+        // counted are masked out of the counts.
+        const int done = i;
+        i = n - kLanes;
+        const __m256i fresh = Load(kTailMask + kLanes - (done - i));
+        __m256i wall;
+        const __m256i next = Next(rs + i, mid + i, wall, r);
+        Store(out + i, next);
+        walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+        zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+    }
+}
+
+std::int64_t Total(__m256i v)
+{
+    const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
+}
+
+} // namespace
+
+StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, int x1)
+{
+    const int h = span.height;
+    if (h < kLanes)
+        return StepColumnsSsse3(span, t, x0, x1);
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(), _mm256_set1_epi8(2) };
+    alignas(64) std::uint8_t rs[kChunkRows + 2 * kLanes];
+    const int chunks = (h + kChunkRows - 1) / kChunkRows;
+    __m256i wallTotal = r.zero;
+    __m256i zeroTotal = r.zero;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* left = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = left + stride;
+        std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1;
+        for (int c = 0; c < chunks; ++c) {
+            const int y0 = static_cast<int>(static_cast<std::int64_t>(h) * c / chunks);
+            const int y1 = static_cast<int>(static_cast<std::int64_t>(h) * (c + 1) / chunks);
+            RowSums(left, stride, y0 - 1, y1 - y0 + 2, rs, r);
+            __m256i walls = r.zero;
+            __m256i zeros = r.zero;
+            Rows(rs, mid + y0, out + y0, y1 - y0, walls, zeros, r);
+            wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
+            zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+        }
+    }
+    const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * h;
+    StepCounts counts {};
+    counts.nonWall = cells - Total(wallTotal);
+    counts.live = counts.nonWall - Total(zeroTotal);
+    return counts;
+}

@@ -1,0 +1,217 @@
+#include "StepScheduler.h"
+
+#include "CThreadPool.h"
+#include "StepConfig.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Below this many cells a generation takes a few microseconds, less than waking the workers.
+constexpr std::int64_t kParallelCells = std::int64_t { 1 } << 18;
+// Fewer columns than this per thread and the threads mostly share cache lines.
+constexpr int kMinColumnsPerThread = 16;
+// Grids whose two buffers fit in the caches gain little from blocking.
+constexpr std::int64_t kBlockedCells = std::int64_t { 1 } << 22;
+// The columns a blocked pass keeps in flight (about depth + 2 of each buffer) should fit in a
+// core's L2 cache.
+constexpr std::int64_t kBlockBytes = 384 * 1024;
+constexpr int kMaxAutoDepth = 8;
+
+struct alignas(64) ThreadCounts {
+    StepCounts counts;
+};
+
+StepKernelFn KernelFor(StepPath path)
+{
+    switch (path) {
+    case StepPath::Avx2: return StepColumnsAvx2;
+    case StepPath::Ssse3: return StepColumnsSsse3;
+    case StepPath::Plain:
+    case StepPath::Auto: break;
+    }
+    return StepColumnsPlain;
+}
+
+bool FlipsUpDown(Topology t) { return t == MobiusUD || t == KleinUD; }
+
+int FirstColumn(int width, int threads, int t)
+{
+    return static_cast<int>(static_cast<std::int64_t>(width) * t / threads);
+}
+
+StepCounts Sum(const ThreadCounts* counts, int threads)
+{
+    StepCounts total {};
+    for (int t = 0; t < threads; ++t) {
+        total.live += counts[t].counts.live;
+        total.nonWall += counts[t].counts.nonWall;
+    }
+    return total;
+}
+
+// A blocked pass. Generation g lives in buffer g % 2, so generation g of a column overwrites
+// generation g - 2 of it, which nothing needs any more once generation g - 1 of its neighbours
+// is done. Phase A: each thread runs a wavefront over its range, generation g of column
+// x - g + 1 right after generation g - 1 of column x - g + 2, shrinking by one column on each
+// side per generation (a trapezoid). Phase B, after all of A: each thread fills the triangle
+// left over at its right boundary, generation by generation; the last thread's boundary is the
+// grid's edge, where the border ring joins the two sides.
+struct BlockedPass {
+    std::uint8_t* data[2];
+    std::size_t stride;
+    int width;
+    int height;
+    int depth;
+    int threads;
+    bool joinUpDown;
+    bool joinLeftRight;
+    bool flipLeftRight;
+    StepKernelFn kernel;
+    const StepTables* tables;
+    ThreadCounts* counts;
+
+    void Column(int g, int x, StepCounts& total) const
+    {
+        const StepSpan span { data[(g - 1) & 1], data[g & 1], stride, height };
+        const StepCounts c = kernel(span, *tables, x, x + 1);
+        if (g == depth) {
+            total.live += c.live;
+            total.nonWall += c.nonWall;
+        }
+        // The column's own ring cells, ready for generation g + 1.
+        std::uint8_t* col = data[g & 1] + static_cast<std::size_t>(x + 1) * stride + 1;
+        if (joinUpDown) {
+            col[-1] = col[height - 1];
+            col[height] = col[0];
+        } else {
+            col[-1] = Empty;
+            col[height] = Empty;
+        }
+    }
+
+    // The ring columns of generation g from its edge columns, corners included (they come with
+    // the edge columns' own ring cells).
+    void JoinEdges(int g) const
+    {
+        std::uint8_t* d = data[g & 1];
+        std::uint8_t* ringLeft = d;
+        std::uint8_t* ringRight = d + static_cast<std::size_t>(width + 1) * stride;
+        const std::uint8_t* first = d + stride;
+        const std::uint8_t* last = d + static_cast<std::size_t>(width) * stride;
+        if (flipLeftRight) {
+            std::reverse_copy(last, last + stride, ringLeft);
+            std::reverse_copy(first, first + stride, ringRight);
+        } else {
+            std::memcpy(ringLeft, last, stride);
+            std::memcpy(ringRight, first, stride);
+        }
+    }
+
+    void Trapezoid(int t) const
+    {
+        const int x0 = FirstColumn(width, threads, t);
+        const int x1 = FirstColumn(width, threads, t + 1);
+        StepCounts& total = counts[t].counts;
+        for (int x = x0; x < x1 + depth - 1; ++x) {
+            for (int g = 1; g <= depth; ++g) {
+                const int c = x - g + 1;
+                if (c >= x0 + g - 1 && c < x1 - g + 1)
+                    Column(g, c, total);
+            }
+        }
+    }
+
+    void Triangle(int t) const
+    {
+        const int b = FirstColumn(width, threads, t + 1);
+        StepCounts& total = counts[t].counts;
+        for (int g = 2; g <= depth; ++g) {
+            if (b == width) {
+                if (joinLeftRight)
+                    JoinEdges(g - 1);
+                for (int c = width - g + 1; c < width; ++c)
+                    Column(g, c, total);
+                for (int c = 0; c < g - 1; ++c)
+                    Column(g, c, total);
+            } else {
+                for (int c = b - g + 1; c < b + g - 1; ++c)
+                    Column(g, c, total);
+            }
+        }
+    }
+};
+
+} // namespace
+
+StepPlan PlanStep(int width, int height, Topology topology, int steps)
+{
+    StepPlan plan { KernelFor(CurrentStepPath()), 1, 1 };
+    const std::int64_t cells = static_cast<std::int64_t>(width) * height;
+
+    const int setThreads = StepThreadSetting();
+    if (setThreads > 0)
+        plan.threads = std::min({ setThreads, width, kMaxStepThreads });
+    else if (cells >= kParallelCells)
+        plan.threads = std::clamp(width / kMinColumnsPerThread, 1, std::min(StepCoreCount(), kMaxStepThreads));
+
+    int depth = StepBlockDepthSetting();
+    if (depth == 0) {
+        const std::int64_t fit = kBlockBytes / (2 * (static_cast<std::int64_t>(height) + 2)) - 2;
+        depth = cells >= kBlockedCells ? static_cast<int>(std::clamp<std::int64_t>(fit, 1, kMaxAutoDepth)) : 1;
+    }
+    // Each range must hold both sides of its trapezoid.
+    const int narrowest = width / plan.threads;
+    depth = std::min({ depth, steps, narrowest / 2 });
+    if (depth < 2 || FlipsUpDown(topology))
+        depth = 1;
+    plan.depth = depth;
+    return plan;
+}
+
+StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tables, const StepPlan& plan)
+{
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    const int width = src.Width();
+    if (plan.threads <= 1)
+        return plan.kernel(span, tables, 0, width);
+    ThreadCounts counts[kMaxStepThreads];
+    auto job = [&](int t) {
+        counts[t].counts = plan.kernel(span, tables, FirstColumn(width, plan.threads, t),
+            FirstColumn(width, plan.threads, t + 1));
+    };
+    CThreadPool::Shared().Run(plan.threads, job);
+    return Sum(counts, plan.threads);
+}
+
+StepCounts StepBlocked(
+    CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables, const StepPlan& plan, int depth)
+{
+    const std::size_t stride = cells.Stride();
+    const int width = cells.Width();
+    ThreadCounts counts[kMaxStepThreads] {};
+    const BlockedPass pass {
+        { cells.Data(), work.Data() },
+        stride,
+        width,
+        cells.Height(),
+        depth,
+        plan.threads,
+        topology == PillerUD || topology == Torus || topology == KleinLR,
+        topology == PillerLR || topology == Torus || topology == MobiusLR || topology == KleinLR,
+        topology == MobiusLR || topology == KleinLR,
+        plan.kernel,
+        &tables,
+        counts,
+    };
+    // Where the sides are not joined the ring columns stay Empty, in both buffers.
+    std::memset(work.Data(), Empty, stride);
+    std::memset(work.Data() + static_cast<std::size_t>(width + 1) * stride, Empty, stride);
+
+    auto trapezoids = [&](int t) { pass.Trapezoid(t); };
+    auto triangles = [&](int t) { pass.Triangle(t); };
+    CThreadPool::Shared().Run(plan.threads, trapezoids);
+    CThreadPool::Shared().Run(plan.threads, triangles);
+    return Sum(counts, plan.threads);
+}

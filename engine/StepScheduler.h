@@ -1,0 +1,28 @@
+// Runs the column kernels of StepKernel.h over a whole grid: on the shared thread pool, each
+// thread always on the same column range, and, for several generations, in passes that carry
+// a cache-sized band of columns through many generations at once (temporal blocking).
+#pragma once
+
+#include "CellBuffer.h"
+#include "CellTypes.h"
+#include "StepKernel.h"
+
+constexpr int kMaxStepThreads = 256;
+
+struct StepPlan {
+    StepKernelFn kernel;
+    int threads; // 1..kMaxStepThreads, at most one per column
+    int depth; // generations per pass; 1 = no blocking
+};
+
+// The plan for `steps` generations of a grid of that shape, from StepConfig's settings.
+StepPlan PlanStep(int width, int height, Topology topology, int steps);
+
+// One generation: every column of `src` (border ring filled) into `dst`.
+StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tables, const StepPlan& plan);
+
+// `depth` (2..plan.depth) generations in one pass, for a topology without an up-down flip.
+// `cells` comes with its border ring filled; the last generation ends in `cells` when depth is
+// even and in `work` when it is odd. Both rings are rewritten on the way.
+StepCounts StepBlocked(
+    CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables, const StepPlan& plan, int depth);
