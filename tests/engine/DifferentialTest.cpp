@@ -10,15 +10,12 @@
 
 namespace {
 
-std::string TopologyName(const testing::TestParamInfo<int>& info)
-{
-    return kTopologyKeywords[info.param];
-}
+std::string TopologyName(const testing::TestParamInfo<int>& info) { return kTopologyKeywords[info.param]; }
 
 std::string Describe(const CCellGrid& g, int steps)
 {
-    return std::to_string(g.m_width) + " x " + std::to_string(g.m_height) + " " + kTopologyKeywords[g.m_topology]
-        + " " + RuleText(g) + ", " + std::to_string(steps) + " steps";
+    return std::to_string(g.m_width) + " x " + std::to_string(g.m_height) + " "
+        + kTopologyKeywords[g.m_topology] + " " + RuleText(g) + ", " + std::to_string(steps) + " steps";
 }
 
 class StepDifferential : public testing::TestWithParam<int> { };

@@ -21,18 +21,20 @@ using Picture = std::vector<std::string>;
 CellState StateOf(char c)
 {
     switch (c) {
-    case 'n': return Newborn;
-    case 's': return Survivor;
-    case '#': return Wall;
-    case '*': return WallLife;
-    default: return Empty;
+    case 'n':
+        return Newborn;
+    case 's':
+        return Survivor;
+    case '#':
+        return Wall;
+    case '*':
+        return WallLife;
+    default:
+        return Empty;
     }
 }
 
-char CharOf(int s)
-{
-    return ".ns#*"[s < 5 ? s : 0];
-}
+char CharOf(int s) { return ".ns#*"[s < 5 ? s : 0]; }
 
 void Draw(CCellGrid& g, const Picture& p)
 {
@@ -179,8 +181,8 @@ TEST_P(WallLifeColumn, CountsAsNeighbourButNotInTheDensity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Topologies, WallLifeColumn,
-    testing::Values(WallLifeColumnCase { Plain, {}, 14.0 / 240 },
-        WallLifeColumnCase { Torus, { 1, 15 }, 32.0 / 240 }),
+    testing::Values(
+        WallLifeColumnCase { Plain, {}, 14.0 / 240 }, WallLifeColumnCase { Torus, { 1, 15 }, 32.0 / 240 }),
     [](const auto& info) { return std::string(kTopologyKeywords[info.param.topology]); });
 
 TEST(Evolve, GridOfOnlyWallsKeepsItsCellsAndHasDensityZero)
@@ -211,14 +213,16 @@ TEST(Evolve, BirthOnZeroFillsEveryEmptyCellUpToTheEdges)
     g.Evolve(1);
     for (int x = 0; x < 20; ++x)
         for (int y = 0; y < 16; ++y)
-            ASSERT_EQ(g.GetCell(x, y), (x == 0 && y == 0) || (x == 19 && y == 15) ? Wall : Newborn) << x << ", " << y;
+            ASSERT_EQ(g.GetCell(x, y), (x == 0 && y == 0) || (x == 19 && y == 15) ? Wall : Newborn)
+                << x << ", " << y;
     EXPECT_EQ(g.m_density, 1.0);
 
     // With no Survive count set, the next generation dies out again; the walls stay.
     g.Evolve(1);
     for (int x = 0; x < 20; ++x)
         for (int y = 0; y < 16; ++y)
-            ASSERT_EQ(g.GetCell(x, y), (x == 0 && y == 0) || (x == 19 && y == 15) ? Wall : Empty) << x << ", " << y;
+            ASSERT_EQ(g.GetCell(x, y), (x == 0 && y == 0) || (x == 19 && y == 15) ? Wall : Empty)
+                << x << ", " << y;
     EXPECT_EQ(g.m_density, 0.0);
 }
 

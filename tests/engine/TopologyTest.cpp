@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string TopologyName(const testing::TestParamInfo<int>& info)
-{
-    return kTopologyKeywords[info.param];
-}
+std::string TopologyName(const testing::TestParamInfo<int>& info) { return kTopologyKeywords[info.param]; }
 
 // The interior cell that ring cell (x, y) stands for, found by walking across the joins one axis
 // after the other; false when the walk leaves through an open edge.
@@ -49,11 +46,12 @@ bool AcrossJoins(int topology, int w, int h, int& x, int& y)
 
 TEST(Topology, TextTables)
 {
-    const char* keywords[] = { "PLAIN", "PILLERLR", "PILLERUD", "TORUS", "MOBIUSLR", "MOBIUSUD", "KLEINLR", "KLEINUD" };
-    const char* names[] = { "Plain", "Piller(LR)", "Piller(UD)", "Torus", "Mobius(LR)", "Mobius(UD)", "Klein(LR)",
-        "Klein(UD)" };
-    const char* labels[] = { "Plain", "Piller(connect LR)", "Piller(connect UD)", "Torus", "Mobius(connect LR)",
-        "Mobius(connect UD)", "Klein(torsion LR)", "Klein(tosion UD)" };
+    const char* keywords[]
+        = { "PLAIN", "PILLERLR", "PILLERUD", "TORUS", "MOBIUSLR", "MOBIUSUD", "KLEINLR", "KLEINUD" };
+    const char* names[] = { "Plain", "Piller(LR)", "Piller(UD)", "Torus", "Mobius(LR)", "Mobius(UD)",
+        "Klein(LR)", "Klein(UD)" };
+    const char* labels[] = { "Plain", "Piller(connect LR)", "Piller(connect UD)", "Torus",
+        "Mobius(connect LR)", "Mobius(connect UD)", "Klein(torsion LR)", "Klein(tosion UD)" };
     for (int t = 0; t < kTopologyCount; ++t) {
         EXPECT_STREQ(kTopologyKeywords[t], keywords[t]);
         EXPECT_STREQ(kTopologyNames[t], names[t]);
@@ -66,8 +64,9 @@ TEST(Topology, TextTables)
 
 TEST(Topology, TurnedTopologySwapsTheLeftRightAndUpDownVariants)
 {
-    const std::pair<Topology, Topology> pairs[] = { { Plain, Plain }, { PillerLR, PillerUD }, { PillerUD, PillerLR },
-        { Torus, Torus }, { MobiusLR, MobiusUD }, { MobiusUD, MobiusLR }, { KleinLR, KleinUD }, { KleinUD, KleinLR } };
+    const std::pair<Topology, Topology> pairs[]
+        = { { Plain, Plain }, { PillerLR, PillerUD }, { PillerUD, PillerLR }, { Torus, Torus },
+              { MobiusLR, MobiusUD }, { MobiusUD, MobiusLR }, { KleinLR, KleinUD }, { KleinUD, KleinLR } };
     for (auto [from, to] : pairs)
         EXPECT_EQ(TurnedTopology(from), to) << kTopologyKeywords[from];
 }
@@ -96,7 +95,8 @@ TEST_P(FillHaloTest, EveryRingCellIsTheCellAcrossTheJoins)
                 if (!ring)
                     continue;
                 int sx = x, sy = y;
-                const std::uint8_t expected = AcrossJoins(topology, w, h, sx, sy) ? c.Column(sx)[sy] : std::uint8_t { Empty };
+                const std::uint8_t expected
+                    = AcrossJoins(topology, w, h, sx, sy) ? c.Column(sx)[sy] : std::uint8_t { Empty };
                 ASSERT_EQ(c.Column(x)[y], expected) << "ring cell (" << x << ", " << y << ")";
             }
         }
@@ -169,7 +169,10 @@ struct CrossingCase {
     std::vector<std::pair<int, int>> newborns;
 };
 
-std::ostream& operator<<(std::ostream& os, const CrossingCase& c) { return os << kTopologyKeywords[c.topology]; }
+std::ostream& operator<<(std::ostream& os, const CrossingCase& c)
+{
+    return os << kTopologyKeywords[c.topology];
+}
 
 void ExpectLiveCells(const CCellGrid& g, const CrossingCase& c)
 {
@@ -226,9 +229,9 @@ TEST_P(FourCorners, OneStep)
 
 INSTANTIATE_TEST_SUITE_P(AllTopologies, FourCorners,
     testing::Values(CrossingCase { Plain, {}, {} }, CrossingCase { PillerLR, {}, {} },
-        CrossingCase { PillerUD, {}, {} }, CrossingCase { Torus, kCorners, {} }, CrossingCase { MobiusLR, {}, {} },
-        CrossingCase { MobiusUD, {}, {} }, CrossingCase { KleinLR, kCorners, {} },
-        CrossingCase { KleinUD, kCorners, {} }));
+        CrossingCase { PillerUD, {}, {} }, CrossingCase { Torus, kCorners, {} },
+        CrossingCase { MobiusLR, {}, {} }, CrossingCase { MobiusUD, {}, {} },
+        CrossingCase { KleinLR, kCorners, {} }, CrossingCase { KleinUD, kCorners, {} }));
 
 namespace {
 
@@ -237,7 +240,10 @@ struct WrapCase {
     std::int32_t result, parity;
 };
 
-std::ostream& operator<<(std::ostream& os, const WrapCase& c) { return os << "WrapIndex(" << c.a << ", " << c.n << ")"; }
+std::ostream& operator<<(std::ostream& os, const WrapCase& c)
+{
+    return os << "WrapIndex(" << c.a << ", " << c.n << ")";
+}
 
 class WrapIndexTable : public testing::TestWithParam<WrapCase> { };
 
@@ -268,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Values, WrapIndexTable, testing::Values(
 
 TEST(WrapIndex, NonPositiveExtentGivesZeroAndLeavesParity)
 {
-    for (auto [a, n] : { std::pair { 3, 0 }, std::pair { 3, -2 }, std::pair { INT32_MIN, -1 }, std::pair { -7, INT32_MIN } }) {
+    for (auto [a, n] : { std::pair { 3, 0 }, std::pair { 3, -2 }, std::pair { INT32_MIN, -1 },
+             std::pair { -7, INT32_MIN } }) {
         std::int32_t parity = 42;
         EXPECT_EQ(WrapIndex(a, n, &parity), 0) << a << ", " << n;
         EXPECT_EQ(parity, 42) << a << ", " << n;

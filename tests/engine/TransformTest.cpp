@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string TopologyName(const testing::TestParamInfo<int>& info)
-{
-    return kTopologyKeywords[info.param];
-}
+std::string TopologyName(const testing::TestParamInfo<int>& info) { return kTopologyKeywords[info.param]; }
 
 // A 20 x 16 grid of random cells with a topology, generation and density to watch.
 std::unique_ptr<CCellGrid> Grid20x16(int topology, unsigned seed = 11)
@@ -75,7 +72,8 @@ std::unique_ptr<CCellGrid> ReferenceMove(const CCellGrid& old, std::int32_t dx, 
                 sy = H - 1 - y;
             if ((t == MobiusUD || t == KleinUD) && oddY)
                 sx = W - 1 - x;
-            out->SetCell(static_cast<int>(tx), static_cast<int>(ty), old.GetCell(static_cast<int>(sx), static_cast<int>(sy)));
+            out->SetCell(static_cast<int>(tx), static_cast<int>(ty),
+                old.GetCell(static_cast<int>(sx), static_cast<int>(sy)));
         }
     }
     return out;
@@ -217,14 +215,19 @@ TEST_P(MoveWhole, GivesTheNamedResult)
     auto g = Grid20x16(c.topology);
     auto expected = CopyGrid(*g);
     switch (c.result) {
-    case MoveResult::Same: break;
+    case MoveResult::Same:
+        break;
     case MoveResult::Empty:
         expected->Clear();
         expected->m_generation = g->m_generation;
         expected->m_density = g->m_density;
         break;
-    case MoveResult::AsReverseLR: expected->ReverseLR(); break;
-    case MoveResult::AsReverseUD: expected->ReverseUD(); break;
+    case MoveResult::AsReverseLR:
+        expected->ReverseLR();
+        break;
+    case MoveResult::AsReverseUD:
+        expected->ReverseUD();
+        break;
     }
     g->Move(c.dx, c.dy);
     EXPECT_EQ(GridDifference(*expected, *g), "");

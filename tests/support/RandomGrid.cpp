@@ -6,10 +6,7 @@
 
 namespace {
 
-int Uniform(std::mt19937& rng, int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(rng);
-}
+int Uniform(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
 } // namespace
 
@@ -54,8 +51,10 @@ void RandomizeRule(CCellGrid& grid, std::mt19937& rng)
 std::unique_ptr<CCellGrid> MakeRandomGrid(std::mt19937& rng, const RandomGridParams& params)
 {
     auto grid = std::make_unique<CCellGrid>();
-    grid->Resize(Uniform(rng, params.minWidth, params.maxWidth), Uniform(rng, params.minHeight, params.maxHeight));
-    grid->m_topology = static_cast<Topology>(params.topology >= 0 ? params.topology : Uniform(rng, 0, kTopologyCount - 1));
+    grid->Resize(
+        Uniform(rng, params.minWidth, params.maxWidth), Uniform(rng, params.minHeight, params.maxHeight));
+    grid->m_topology
+        = static_cast<Topology>(params.topology >= 0 ? params.topology : Uniform(rng, 0, kTopologyCount - 1));
     if (params.randomRule)
         RandomizeRule(*grid, rng);
     grid->SetGeneration(Uniform(rng, 0, 1000));
@@ -74,8 +73,8 @@ std::string CellDifference(const CCellGrid& expected, const CCellGrid& actual)
 {
     std::ostringstream out;
     if (expected.m_width != actual.m_width || expected.m_height != actual.m_height) {
-        out << "size: expected " << expected.m_width << " x " << expected.m_height << ", got " << actual.m_width
-            << " x " << actual.m_height;
+        out << "size: expected " << expected.m_width << " x " << expected.m_height << ", got "
+            << actual.m_width << " x " << actual.m_height;
         return out.str();
     }
     for (int x = 0; x < expected.m_width; ++x) {

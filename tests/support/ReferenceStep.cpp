@@ -95,7 +95,14 @@ private:
 bool IsLiveState(std::uint8_t s) { return s == Newborn || s == Survivor || s == WallLife; }
 
 constexpr int kNeighbours[8][2] = {
-    { -1, -1 }, { 0, -1 }, { 1, -1 }, { -1, 0 }, { 1, 0 }, { -1, 1 }, { 0, 1 }, { 1, 1 },
+    { -1, -1 },
+    { 0, -1 },
+    { 1, -1 },
+    { -1, 0 },
+    { 1, 0 },
+    { -1, 1 },
+    { 0, 1 },
+    { 1, 1 },
 };
 
 } // namespace
