@@ -1,0 +1,17 @@
+// The command-user-interface object handed to update handlers: one per command, applied to
+// the command's action, so its menu item and toolbar button change together.
+#pragma once
+
+class QAction;
+
+class CCmdUI {
+public:
+    CCmdUI(int nID, QAction* pAction);
+
+    void Enable(bool bOn = true);
+    // 0 unchecked, 1 checked. Makes the action checkable on first use.
+    void SetCheck(int nCheck = 1);
+
+    int m_nID;
+    QAction* m_pAction;
+};

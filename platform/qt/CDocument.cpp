@@ -1,0 +1,120 @@
+#include "CDocument.h"
+
+#include "AfxMessageBox.h"
+#include "CFileDialog.h"
+#include "CFrameWnd.h"
+#include "CScrollView.h"
+#include "CSingleDocTemplate.h"
+#include "CWinApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument()
+{
+    for (CScrollView* view : m_views)
+        view->SetDocument(nullptr);
+}
+
+bool CDocument::OnNewDocument()
+{
+    m_strPathName.clear();
+    m_bModified = false;
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const QString& path)
+{
+    QString reason;
+    if (!ReadDocument(path, reason)) {
+        AfxMessageBox(QStringLiteral("Failed to open document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const QString& path)
+{
+    QString reason;
+    if (!WriteDocument(path, reason)) {
+        AfxMessageBox(QStringLiteral("Failed to save document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CDocument::OnCmdMsg(int)
+{
+    return false;
+}
+
+bool CDocument::DoFileSave()
+{
+    return DoSave(m_strPathName);
+}
+
+bool CDocument::DoSave(const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        CWinApp* app = AfxGetApp();
+        CSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
+        QString ext = tmpl ? tmpl->GetDocString(CSingleDocTemplate::filterExt) : QString();
+        QString filter = tmpl ? tmpl->GetDocString(CSingleDocTemplate::filterName) : QString();
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        QString suggested = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        CFrameWnd* frame = GetFirstView() ? GetFirstView()->GetParentFrame() : nullptr;
+        CFileDialog dialog(false, ext, suggested, filter, frame);
+        if (!dialog.DoModal())
+            return false;
+        target = dialog.GetPathName();
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(target);
+    return true;
+}
+
+void CDocument::SetPathName(const QString& path, bool bAddToMRU)
+{
+    QFileInfo info(path);
+    m_strPathName = info.absoluteFilePath();
+    m_strTitle = info.fileName();
+    if (bAddToMRU) {
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
+    }
+    UpdateFrameTitles();
+}
+
+void CDocument::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    UpdateFrameTitles();
+}
+
+void CDocument::AddView(CScrollView* pView)
+{
+    m_views.push_back(pView);
+    pView->SetDocument(this);
+}
+
+void CDocument::RemoveView(CScrollView* pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
+void CDocument::UpdateFrameTitles()
+{
+    for (CScrollView* view : m_views) {
+        if (CFrameWnd* frame = view->GetParentFrame())
+            frame->OnUpdateFrameTitle();
+    }
+}

@@ -1,0 +1,201 @@
+#include "CScrollView.h"
+
+#include "CFrameWnd.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+CScrollView::CScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+CScrollView::~CScrollView()
+{
+    for (auto& [id, timer] : m_timers)
+        killTimer(timer.qtId);
+}
+
+CFrameWnd* CScrollView::GetParentFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CFrameWnd*>(w))
+            return frame;
+    }
+    return nullptr;
+}
+
+void CScrollView::OnInitialUpdate()
+{
+    Invalidate(true);
+}
+
+bool CScrollView::OnCmdMsg(int)
+{
+    return false;
+}
+
+bool CScrollView::OnUpdateCmdUI(int, CCmdUI&)
+{
+    return false;
+}
+
+void CScrollView::SetScrollSizes(QSize total)
+{
+    m_totalSize = QSize(std::max(total.width(), 0), std::max(total.height(), 0));
+    UpdateScrollBars();
+}
+
+void CScrollView::UpdateScrollBars()
+{
+    // Showing one scroll bar narrows the viewport, which may call for the other; two rounds
+    // settle it.
+    for (int round = 0; round < 2; ++round) {
+        QSize page = viewport()->size();
+        QScrollBar* h = horizontalScrollBar();
+        QScrollBar* v = verticalScrollBar();
+        h->setRange(0, std::max(0, m_totalSize.width() - page.width()));
+        v->setRange(0, std::max(0, m_totalSize.height() - page.height()));
+        h->setPageStep(std::max(1, m_totalSize.width() / 10));
+        v->setPageStep(std::max(1, m_totalSize.height() / 10));
+        h->setSingleStep(std::max(1, m_totalSize.width() / 100));
+        v->setSingleStep(std::max(1, m_totalSize.height() / 100));
+    }
+}
+
+QPoint CScrollView::GetDeviceScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CScrollView::ScrollToPosition(QPoint pt)
+{
+    horizontalScrollBar()->setValue(pt.x());
+    verticalScrollBar()->setValue(pt.y());
+}
+
+QRect CScrollView::GetClientRect() const
+{
+    return QRect(QPoint(0, 0), viewport()->size());
+}
+
+void CScrollView::Invalidate(bool)
+{
+    m_bInvalidAll = true;
+    viewport()->update();
+}
+
+void CScrollView::RedrawRect(const QRect& rect)
+{
+    m_rgnPartial += rect;
+    viewport()->repaint(rect);
+}
+
+void CScrollView::UpdateWindow()
+{
+    viewport()->repaint();
+}
+
+void CScrollView::SetTimer(int nIDEvent, int nElapse)
+{
+    KillTimer(nIDEvent);
+    int qtId = startTimer(std::max(nElapse, 1), Qt::PreciseTimer);
+    if (qtId != 0)
+        m_timers[nIDEvent] = Timer { qtId, nElapse };
+}
+
+void CScrollView::KillTimer(int nIDEvent)
+{
+    auto it = m_timers.find(nIDEvent);
+    if (it == m_timers.end())
+        return;
+    killTimer(it->second.qtId);
+    m_timers.erase(it);
+}
+
+int CScrollView::GetTimerInterval(int nIDEvent) const
+{
+    auto it = m_timers.find(nIDEvent);
+    return it == m_timers.end() ? 0 : it->second.interval;
+}
+
+void CScrollView::OnTimer(int) { }
+void CScrollView::OnSize(int, int, int) { }
+void CScrollView::OnLButtonDown(unsigned, QPoint) { }
+void CScrollView::OnRButtonDown(unsigned, QPoint) { }
+void CScrollView::OnMouseMove(unsigned, QPoint) { }
+
+void CScrollView::paintEvent(QPaintEvent* event)
+{
+    m_bPartialPaint = !m_bInvalidAll && !m_rgnPartial.isEmpty() && (event->region() - m_rgnPartial).isEmpty();
+    m_bInvalidAll = false;
+    m_rgnPartial = QRegion();
+    QPainter dc(viewport());
+    QPoint scroll = GetDeviceScrollPosition();
+    dc.translate(-scroll.x(), -scroll.y());
+    OnDraw(dc);
+    m_bPartialPaint = false;
+}
+
+void CScrollView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    m_bInvalidAll = true;
+    OnSize(SIZE_RESTORED, viewport()->width(), viewport()->height());
+}
+
+void CScrollView::scrollContentsBy(int, int)
+{
+    Invalidate(false);
+}
+
+unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
+{
+    unsigned flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    return flags;
+}
+
+void CScrollView::mousePressEvent(QMouseEvent* event)
+{
+    unsigned flags = ButtonFlags(event->buttons());
+    QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(flags, point);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(flags, point);
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CScrollView::mouseMoveEvent(QMouseEvent* event)
+{
+    // Qt keeps sending moves outside the window while a button is held; the view does not
+    // capture the mouse, so those are not its moves.
+    QPoint point = event->position().toPoint();
+    if (viewport()->rect().contains(point))
+        OnMouseMove(ButtonFlags(event->buttons()), point);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CScrollView::timerEvent(QTimerEvent* event)
+{
+    for (auto& [id, timer] : m_timers) {
+        if (timer.qtId == event->timerId()) {
+            OnTimer(id);
+            return;
+        }
+    }
+    QAbstractScrollArea::timerEvent(event);
+}

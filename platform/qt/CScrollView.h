@@ -1,0 +1,96 @@
+// The scrolling view role: a viewport over a scrollable area of a total size in pixels
+// (MM_TEXT), window timers by identifier, invalidation, and the mouse and size messages in
+// the framework's form. Paints arrive in OnDraw with the painter already offset by the scroll
+// position, so OnDraw works in logical pixels of the scrollable area.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRegion>
+
+#include <map>
+
+class CCmdUI;
+class CDocument;
+class CFrameWnd;
+class QPainter;
+
+// Button flags of the mouse messages.
+constexpr unsigned MK_LBUTTON = 0x0001;
+constexpr unsigned MK_RBUTTON = 0x0002;
+
+// Size message types.
+constexpr int SIZE_RESTORED = 0;
+
+class CScrollView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CScrollView(QWidget* parent = nullptr);
+    ~CScrollView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(CDocument* pDocument) { m_pDocument = pDocument; }
+    CFrameWnd* GetParentFrame() const;
+
+    // Called after every New and Open, and by the view itself when it must lay out again.
+    virtual void OnInitialUpdate();
+    virtual void OnDraw(QPainter& dc) = 0;
+    // Command routing: true when the view handled the command / updated its interface.
+    virtual bool OnCmdMsg(int nID);
+    virtual bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI);
+
+    // Total scrollable size in pixels; page and line sizes are a tenth and a hundredth of it.
+    void SetScrollSizes(QSize total);
+    QSize GetTotalSize() const { return m_totalSize; }
+    QPoint GetDeviceScrollPosition() const;
+    void ScrollToPosition(QPoint pt);
+    // The viewport's rectangle at (0, 0).
+    QRect GetClientRect() const;
+
+    // Invalidates the whole client area. Erasing makes no visible difference here: paints are
+    // opaque and cover the whole viewport.
+    void Invalidate(bool bErase = true);
+    // Invalidates part of the client area (device pixels) and repaints it at once.
+    void RedrawRect(const QRect& rect);
+    void UpdateWindow();
+
+    // Starts (or restarts) window timer nIDEvent; OnTimer(nIDEvent) is called every nElapse ms.
+    // A tick that falls due while the previous one is handled is not queued twice.
+    void SetTimer(int nIDEvent, int nElapse);
+    void KillTimer(int nIDEvent);
+    bool IsTimerRunning(int nIDEvent) const { return m_timers.count(nIDEvent) != 0; }
+    // The interval of a running timer in ms, or 0.
+    int GetTimerInterval(int nIDEvent) const;
+
+    // Messages, in the framework's form.
+    virtual void OnTimer(int nIDEvent);
+    virtual void OnSize(int nType, int cx, int cy);
+    virtual void OnLButtonDown(unsigned nFlags, QPoint point);
+    virtual void OnRButtonDown(unsigned nFlags, QPoint point);
+    virtual void OnMouseMove(unsigned nFlags, QPoint point);
+
+protected:
+    // True while painting only regions that RedrawRect asked for, with nothing else invalid.
+    bool IsPartialPaint() const { return m_bPartialPaint; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    static unsigned ButtonFlags(Qt::MouseButtons buttons);
+    void UpdateScrollBars();
+
+    CDocument* m_pDocument = nullptr;
+    QSize m_totalSize { 1, 1 };
+    bool m_bInvalidAll = true;
+    bool m_bPartialPaint = false;
+    QRegion m_rgnPartial;
+    struct Timer {
+        int qtId;
+        int interval;
+    };
+    std::map<int, Timer> m_timers;
+};

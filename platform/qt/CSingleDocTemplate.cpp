@@ -1,0 +1,89 @@
+#include "CSingleDocTemplate.h"
+
+#include "CDocument.h"
+#include "CFrameWnd.h"
+#include "CScrollView.h"
+
+CSingleDocTemplate::CSingleDocTemplate(const QString& docString, DocumentFactory makeDocument,
+    FrameFactory makeFrame, ViewFactory makeView)
+    : m_docStrings(docString.split(QLatin1Char('\n')))
+    , m_makeDocument(std::move(makeDocument))
+    , m_makeFrame(std::move(makeFrame))
+    , m_makeView(std::move(makeView))
+{
+}
+
+CSingleDocTemplate::~CSingleDocTemplate()
+{
+    DestroyWindow();
+}
+
+QString CSingleDocTemplate::GetDocString(DocStringIndex index) const
+{
+    return index < m_docStrings.size() ? m_docStrings.at(index) : QString();
+}
+
+bool CSingleDocTemplate::CreateWindow()
+{
+    m_pDocument = m_makeDocument();
+    m_pFrame = m_makeFrame();
+    if (!m_pDocument || !m_pFrame || !m_pFrame->LoadFrame()) {
+        DestroyWindow();
+        return false;
+    }
+    CScrollView* view = m_makeView(m_pFrame.get());
+    if (!view) {
+        DestroyWindow();
+        return false;
+    }
+    m_pFrame->SetActiveView(view);
+    m_pDocument->AddView(view);
+    return true;
+}
+
+void CSingleDocTemplate::DestroyWindow()
+{
+    // The view belongs to the frame; the document must forget it first.
+    if (m_pDocument && m_pFrame && m_pFrame->GetActiveView())
+        m_pDocument->RemoveView(m_pFrame->GetActiveView());
+    m_pFrame.reset();
+    m_pDocument.reset();
+}
+
+void CSingleDocTemplate::SetDefaultTitle()
+{
+    QString name = GetDocString(docName);
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    m_pDocument->SetTitle(name);
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path)
+{
+    bool bCreated = false;
+    if (!m_pDocument) {
+        if (!CreateWindow())
+            return nullptr;
+        bCreated = true;
+    }
+    if (path.isEmpty()) {
+        SetDefaultTitle();
+        if (!m_pDocument->OnNewDocument()) {
+            if (bCreated)
+                DestroyWindow();
+            return nullptr;
+        }
+    } else {
+        if (!m_pDocument->OnOpenDocument(path)) {
+            // Readers leave the document as it was when they fail, so it stays usable.
+            if (bCreated)
+                DestroyWindow();
+            return nullptr;
+        }
+        m_pDocument->SetPathName(path);
+    }
+    if (CScrollView* view = m_pFrame->GetActiveView())
+        view->OnInitialUpdate();
+    m_pFrame->OnUpdateFrameTitle();
+    return m_pDocument.get();
+}

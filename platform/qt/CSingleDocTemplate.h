@@ -1,0 +1,57 @@
+// The single-document template: the document string and the factories of the one document,
+// frame and view. The first New or Open creates all three; later ones reuse them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CDocument;
+class CFrameWnd;
+class CScrollView;
+
+class CSingleDocTemplate {
+public:
+    // Parts of the document string, separated by '\n'.
+    enum DocStringIndex {
+        windowTitle = 0,
+        docName = 1,
+        fileNewName = 2,
+        filterName = 3,
+        filterExt = 4,
+        regFileTypeId = 5,
+        regFileTypeName = 6,
+    };
+
+    using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
+    using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
+    using ViewFactory = std::function<CScrollView*(CFrameWnd*)>;
+
+    CSingleDocTemplate(const QString& docString, DocumentFactory makeDocument, FrameFactory makeFrame,
+        ViewFactory makeView);
+    ~CSingleDocTemplate();
+
+    QString GetDocString(DocStringIndex index) const;
+
+    // An empty path makes a new document, else opens that file. Returns null on failure; a
+    // failed first New or Open leaves no window behind, a later failure keeps the document.
+    CDocument* OpenDocumentFile(const QString& path);
+
+    CDocument* GetDocument() const { return m_pDocument.get(); }
+    CFrameWnd* GetFrame() const { return m_pFrame.get(); }
+
+private:
+    bool CreateWindow();
+    void DestroyWindow();
+    void SetDefaultTitle();
+
+    QStringList m_docStrings;
+    DocumentFactory m_makeDocument;
+    FrameFactory m_makeFrame;
+    ViewFactory m_makeView;
+    std::unique_ptr<CFrameWnd> m_pFrame;
+    std::unique_ptr<CDocument> m_pDocument;
+    int m_nUntitledCount = 0;
+};

@@ -1,0 +1,22 @@
+// The application: start-up and the application's commands (New, Open, Exit, About).
+#pragma once
+
+#include "CWinApp.h"
+
+#include <QStringList>
+
+class CTessarel4App : public CWinApp {
+public:
+    // The title is string 57344, "Tessarel4"; the arguments are the command line.
+    explicit CTessarel4App(const QStringList& arguments);
+
+    bool InitInstance() override;
+    bool OnCmdMsg(int nID) override;
+    void OnAppAbout();
+
+    static const char* const kDocString;
+    static const char* const kRegistryKey;
+
+private:
+    QStringList m_arguments;
+};

@@ -1,0 +1,83 @@
+#include "CTessarel4View.h"
+
+#include "CBackBufferDC.h"
+#include "CCellGrid.h"
+#include "CMainFrame.h"
+#include "CTessarel4Doc.h"
+#include "CTileDC.h"
+#include "TileStrips.h"
+
+namespace {
+// Set when the program starts; the first layout does not refresh the status bar.
+bool g_bFirstLayout = true;
+}
+
+CTessarel4View::CTessarel4View(QWidget* parent)
+    : CScrollView(parent)
+    , m_pGrid(std::make_unique<CCellGrid>())
+{
+    setObjectName(QStringLiteral("View"));
+}
+
+CTessarel4View::~CTessarel4View() = default;
+
+CTessarel4Doc* CTessarel4View::GetDocument() const
+{
+    return static_cast<CTessarel4Doc*>(CScrollView::GetDocument());
+}
+
+CMainFrame* CTessarel4View::GetParentFrame() const
+{
+    return qobject_cast<CMainFrame*>(CScrollView::GetParentFrame());
+}
+
+void CTessarel4View::SetGrid(std::unique_ptr<CCellGrid> pGrid)
+{
+    if (pGrid)
+        m_pGrid = std::move(pGrid);
+}
+
+void CTessarel4View::ResetGrid()
+{
+    m_pGrid->Resize(CCellGrid::kDefaultSize, CCellGrid::kDefaultSize);
+    m_pGrid->Clear();
+    OnInitialUpdate();
+}
+
+void CTessarel4View::OnInitialUpdate()
+{
+    // Setting the scroll sizes may show or hide scroll bars, which resizes the viewport and
+    // would lay out again from inside this layout.
+    m_bInLayout = true;
+    CScrollView::OnInitialUpdate();
+    const int c = m_nCellSize;
+    SetScrollSizes(QSize(m_pGrid->m_width * c, m_pGrid->m_height * c));
+    const QRect client = GetClientRect();
+
+    m_pBackBuffer.reset();
+    m_pBackBuffer = std::make_unique<CBackBufferDC>(this, client.width() + 2 * c, client.height() + 2 * c);
+
+    m_pTileDC.reset();
+    m_pTileBitmap.reset();
+    m_pTileBitmap = std::make_unique<QImage>(LoadTileStrip(TileStripResource(c)));
+    m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), c);
+    m_bInLayout = false;
+
+    if (!g_bFirstLayout) {
+        if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateStatus(std::nullopt, m_pGrid.get());
+    }
+    Invalidate(true);
+    g_bFirstLayout = false;
+}
+
+void CTessarel4View::OnSize(int, int, int)
+{
+    if (!m_bInLayout)
+        OnInitialUpdate();
+}
+
+bool CTessarel4View::CellInGrid(QPoint cell) const
+{
+    return cell.x() >= 0 && cell.x() < m_pGrid->m_width && cell.y() >= 0 && cell.y() < m_pGrid->m_height;
+}

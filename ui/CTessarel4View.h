@@ -1,0 +1,73 @@
+// The grid view: owns the live grid, the temporary copy, the display settings and the drawing
+// resources. Layout, paint and mouse editing live in CTessarel4View.cpp, _Paint.cpp and
+// _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp.
+#pragma once
+
+#include "CScrollView.h"
+#include "CellTypes.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+
+class CBackBufferDC;
+class CCellGrid;
+class CMainFrame;
+class CTessarel4Doc;
+class CTileDC;
+
+class CTessarel4View : public CScrollView {
+    Q_OBJECT
+public:
+    explicit CTessarel4View(QWidget* parent = nullptr);
+    ~CTessarel4View() override;
+
+    CTessarel4Doc* GetDocument() const;
+    CMainFrame* GetParentFrame() const;
+    CCellGrid* GetGrid() const { return m_pGrid.get(); }
+    // Puts a grid in place of the live one (the old one is deleted); the caller lays out.
+    void SetGrid(std::unique_ptr<CCellGrid> pGrid);
+    // 64 x 64, all Empty, generation 0, then the layout; topology and rules stay.
+    void ResetGrid();
+
+    // The layout: scroll sizes, a back buffer two cells larger than the window each way, the
+    // tile strip of the cell size; then the status bar and a full repaint.
+    void OnInitialUpdate() override;
+    void OnDraw(QPainter& dc) override;
+    void OnSize(int nType, int cx, int cy) override;
+    void OnLButtonDown(unsigned nFlags, QPoint point) override;
+    void OnRButtonDown(unsigned nFlags, QPoint point) override;
+    void OnMouseMove(unsigned nFlags, QPoint point) override;
+    // Shows the tile of `state` for cell (x, y) at once, outside the full paint.
+    void DrawCell(int x, int y, int state);
+    // The cell under a client-area point: ((px + sx) / c, (py + sy) / c).
+    QPoint CellFromPoint(QPoint point) const;
+
+    // Commands, their enabling and the run timer: CTessarel4View_Commands.cpp.
+    bool OnCmdMsg(int nID) override;
+    bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI) override;
+    void OnTimer(int nIDEvent) override;
+
+    // State, in this order. The Property dialog and the commands change the settings.
+    std::unique_ptr<CCellGrid> m_pGrid;      // the live grid; never null
+    std::unique_ptr<CCellGrid> m_pSavedGrid; // Temporary Save's copy, or none
+    std::int32_t m_nCellSize = 8;            // 2, 4, 8, 16 or 32
+    std::int32_t m_nInputState = Newborn;    // what the left button paints: 1, 3 or 4
+    std::int32_t m_nSpeed = 2;               // 0..4: 50, 100, 500, 2000, 4000 ms
+    bool m_bDrawLine = true;
+    std::unique_ptr<QImage> m_pTileBitmap;   // strip of the current cell size
+    std::unique_ptr<CTileDC> m_pTileDC;      // copies tiles out of m_pTileBitmap
+    std::unique_ptr<CBackBufferDC> m_pBackBuffer;
+    bool m_bRunning = false;
+    std::int32_t m_nSkip = 1;                // N: generations per Evolution N and per tick
+    QPoint m_ptLastCell { -1, -1 };
+
+private:
+    bool CellInGrid(QPoint cell) const;
+
+    // Where the back buffer was last placed, in logical pixels (x0, y0).
+    QPoint m_ptBufferOrigin;
+    bool m_bInLayout = false;
+};

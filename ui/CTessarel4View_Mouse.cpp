@@ -1,0 +1,48 @@
+// Mouse editing: left paints the input state, right erases, a drag paints each newly entered
+// cell once, and the cell pane follows the pointer.
+#include "CTessarel4View.h"
+
+#include "CCellGrid.h"
+#include "CMainFrame.h"
+
+QPoint CTessarel4View::CellFromPoint(QPoint point) const
+{
+    const int c = m_nCellSize;
+    const QPoint scroll = GetDeviceScrollPosition();
+    return QPoint((point.x() + scroll.x()) / c, (point.y() + scroll.y()) / c);
+}
+
+void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
+{
+    const QPoint cell = CellFromPoint(point);
+    if (CellInGrid(cell)) {
+        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
+        DrawCell(cell.x(), cell.y(), m_nInputState);
+    }
+}
+
+void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
+{
+    const QPoint cell = CellFromPoint(point);
+    if (CellInGrid(cell)) {
+        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
+        DrawCell(cell.x(), cell.y(), Empty);
+    }
+}
+
+void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
+{
+    const QPoint cell = CellFromPoint(point);
+    if (cell == m_ptLastCell || !CellInGrid(cell))
+        return;
+    if (nFlags & MK_LBUTTON) {
+        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
+        DrawCell(cell.x(), cell.y(), m_nInputState);
+    } else if (nFlags & MK_RBUTTON) {
+        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
+        DrawCell(cell.x(), cell.y(), Empty);
+    }
+    if (CMainFrame* frame = GetParentFrame())
+        frame->UpdateStatus(cell, m_pGrid.get());
+    m_ptLastCell = cell;
+}

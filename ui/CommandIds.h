@@ -1,0 +1,103 @@
+// Resource, command, dialog and control identifiers. The numbers are fixed: documents, tests
+// and the status-bar panes rely on them.
+#pragma once
+
+enum CommandId : int {
+    // Resources
+    IDR_MAINFRAME = 128, // menu, toolbar, accelerators, icon, document string
+    IDD_ABOUTBOX = 100,
+    IDB_TILES32 = 130,
+    IDB_TILES2 = 131,
+    IDB_TILES4 = 132,
+    IDB_TILES8 = 133,
+    IDB_TILES16 = 134,
+    IDD_MOVE = 135,
+    IDD_PROPERTY = 139,
+    IDD_RANDOM_INPUT = 141,
+    IDD_IMPORT = 144,
+    IDD_EXPORT = 145,
+
+    // The program's own commands
+    ID_FILE_EXPORT = 32771,
+    ID_FILE_IMPORT = 32772,
+    ID_INPUT_LIFE = 32773,
+    ID_INPUT_WALL = 32774,
+    ID_INPUT_WALLLIFE = 32775,
+    ID_INPUT_RANDOM = 32776,
+    ID_TEMP_SAVE = 32777,
+    ID_TEMP_LOAD = 32778,
+    ID_OP_TURNLEFT = 32779,
+    ID_OP_TURNRIGHT = 32780,
+    ID_OP_REVERSELR = 32781,
+    ID_OP_REVERSEUD = 32782,
+    ID_OP_MOVE = 32783,
+    ID_PROPERTY = 32784,
+    ID_EVOLUTION_1 = 32785,
+    ID_EVOLUTION_N = 32786,
+    ID_EVOLUTION_INFINITY = 32787,
+    ID_VIEW_RESIZEFIT = 32788,
+
+    // Framework commands
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+
+    // Framework strings and windows
+    AFX_IDS_APP_TITLE = 57344,
+    AFX_IDS_IDLEMESSAGE = 57345,
+    AFX_IDW_TOOLBAR = 59392,
+    AFX_IDW_STATUS_BAR = 59393,
+
+    // Status-bar panes
+    ID_SEPARATOR = 0,
+    ID_INDICATOR_CELL = 61204,
+    ID_INDICATOR_GENERATION = 61205,
+    ID_INDICATOR_DENSITY = 61206,
+    ID_INDICATOR_TOPOLOGY = 61207,
+
+    // Dialog controls
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDC_STATIC = -1,
+    IDC_X_AXIS = 1000,
+    IDC_Y_AXIS = 1001,
+    IDC_SKIP_N = 1002,
+    IDC_RANDOM_SLIDER = 1002,
+    IDC_RANDOM_PERCENT = 1003,
+    IDC_MOVE_X = 1000,
+    IDC_MOVE_Y = 1001,
+    IDC_TOPOLOGY_PLAIN = 1010,
+    IDC_TOPOLOGY_PILLER_LR = 1011,
+    IDC_TOPOLOGY_PILLER_UD = 1012,
+    IDC_TOPOLOGY_TORUS = 1013,
+    IDC_TOPOLOGY_MOBIUS_LR = 1014,
+    IDC_TOPOLOGY_MOBIUS_UD = 1015,
+    IDC_TOPOLOGY_KLEIN_LR = 1016,
+    IDC_TOPOLOGY_KLEIN_UD = 1017,
+    IDC_BORN_0 = 1020, // IDC_BORN_0 + n for n live neighbours, 0..8
+    IDC_SURVIVE_0 = 1040, // IDC_SURVIVE_0 + n
+    IDC_DEFAULT = 1031,
+    IDC_PIXEL_SIZE = 1032,
+    IDC_PLAY_SPEED = 1033,
+    IDC_DRAW_LINE = 1034,
+    IDC_FILE = 1060,
+    IDC_REFERENCE = 1061,
+    IDC_LIFE_LETTER = 1062,
+    IDC_SPACE_LETTER = 1063,
+    IDC_CUT_MARGIN = 1064,
+    IDC_LR_MARGIN = 1065,
+    IDC_TB_MARGIN = 1066,
+};

@@ -1,0 +1,87 @@
+#include "CommandTable.h"
+
+#include "CommandIds.h"
+
+
+namespace {
+
+const CommandInfo kCommands[] = {
+    { ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N", "Create a new document\nNew", 0 },
+    { ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document\nOpen", 1 },
+    { ID_FILE_SAVE, "&Save\tCtrl+S", "Ctrl+S", "Save the active document\nSave", 2 },
+    { ID_FILE_SAVE_AS, "Save &As...", nullptr, "Save the active document with a new name\nSave As", -1 },
+    { ID_FILE_EXPORT, "&Export", nullptr, "Export Tessarel Grid Data\nExport", -1 },
+    { ID_FILE_IMPORT, "&Import", nullptr, "Import Tessarel Grid Data\nImport", -1 },
+    { ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents\nExit", -1 },
+    { ID_TEMP_SAVE, "&Save", nullptr, "Grid Data Temporary Save\nSave", -1 },
+    { ID_TEMP_LOAD, "&Load", nullptr, "Load Temporary Saved Grid Data\nLoad", -1 },
+    { ID_OP_TURNLEFT, "Turn &Left", nullptr, "Turn Grid Left\nTurn Left", -1 },
+    { ID_OP_TURNRIGHT, "Turn &Right", nullptr, "Turn Grid Right\nTurn Right", -1 },
+    { ID_OP_REVERSELR, "Reverse LR", nullptr, "Reverse Grid Left and Right\nReverseLR", -1 },
+    { ID_OP_REVERSEUD, "Reverse UD", nullptr, "Reverse Grid Up and Down\nReverseUD", -1 },
+    { ID_OP_MOVE, "&Move", nullptr, "Move Grid\nMove", -1 },
+    { ID_INPUT_LIFE, "&Life", nullptr, "Select Input Life\nLife", 3 },
+    { ID_INPUT_WALL, "&Wall", nullptr, "Select Input Wall\nWall", 4 },
+    { ID_INPUT_WALLLIFE, "W&all Life", nullptr, "Select Input Wall Life\nWall Life", 5 },
+    { ID_INPUT_RANDOM, "Input &Random", nullptr, "Input Life Random\nInput Random", -1 },
+    { ID_EVOLUTION_1, "&Evolution 1", nullptr, "Life Evoluve 1 Generation\n1", 6 },
+    { ID_EVOLUTION_N, "Evolution &N", nullptr, "Life Evoluve N Generations\nN", 7 },
+    { ID_EVOLUTION_INFINITY, "Evolution &Infinity", nullptr, "Continue Life Evoluve Infinity\nInfinity", 8 },
+    { ID_PROPERTY, "&Property", nullptr, "Property\nProperty", -1 },
+    { ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar\nToggle ToolBar", -1 },
+    { ID_VIEW_STATUS_BAR, "&Status Bar", nullptr, "Show or hide the status bar\nToggle StatusBar", -1 },
+    { ID_VIEW_RESIZEFIT, "&Resize Fit", nullptr, "Resize Grid to Fit Window\nResize Fit", -1 },
+    { ID_APP_ABOUT, "&About Tessarel", nullptr,
+        "Display program information, version number and copyright\nAbout", 9 },
+};
+
+constexpr int kFileMenu[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT,
+    ID_FILE_IMPORT, 0, ID_APP_EXIT };
+constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
+constexpr int kOperationMenu[] = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0,
+    ID_OP_MOVE };
+constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 0, ID_INPUT_RANDOM };
+constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
+constexpr int kPropertyMenu[] = { ID_PROPERTY };
+constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };
+constexpr int kHelpMenu[] = { ID_APP_ABOUT };
+
+const MenuInfo kMenus[] = {
+    { "&File", kFileMenu },
+    { "&Temporary", kTemporaryMenu },
+    { "&Operation", kOperationMenu },
+    { "&Input", kInputMenu },
+    { "&Evolution", kEvolutionMenu },
+    { "&Property", kPropertyMenu },
+    { "&View", kViewMenu },
+    { "&Help", kHelpMenu },
+};
+
+constexpr int kToolbar[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_INPUT_LIFE, ID_INPUT_WALL,
+    ID_INPUT_WALLLIFE, 0, ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY, 0, ID_APP_ABOUT };
+
+} // namespace
+
+std::span<const CommandInfo> Commands()
+{
+    return kCommands;
+}
+
+const CommandInfo* FindCommand(int id)
+{
+    for (const CommandInfo& info : kCommands) {
+        if (info.id == id)
+            return &info;
+    }
+    return nullptr;
+}
+
+std::span<const MenuInfo> Menus()
+{
+    return kMenus;
+}
+
+std::span<const int> ToolbarButtons()
+{
+    return kToolbar;
+}
