@@ -27,7 +27,8 @@ QImage AppIconImage(int size)
     p.setPen(Qt::NoPen);
     for (const auto& c : cells) {
         p.setBrush(c.colour);
-        p.drawEllipse(QRectF((c.x - 0.5) * cell + cell * 0.1, (c.y + 0.5) * cell + cell * 0.1, cell * 0.8, cell * 0.8));
+        p.drawEllipse(
+            QRectF((c.x - 0.5) * cell + cell * 0.1, (c.y + 0.5) * cell + cell * 0.1, cell * 0.8, cell * 0.8));
     }
     return image;
 }

@@ -16,7 +16,10 @@ struct DialogUnits {
         bx = std::max(1, fm.averageCharWidth());
         by = std::max(1, fm.height());
     }
-    QRect Rect(int x, int y, int w, int h) const { return QRect(x * bx / 4, y * by / 8, w * bx / 4, h * by / 8); }
+    QRect Rect(int x, int y, int w, int h) const
+    {
+        return QRect(x * bx / 4, y * by / 8, w * bx / 4, h * by / 8);
+    }
     int bx, by;
 };
 }
@@ -46,7 +49,4 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-int CAboutDlg::DoModal()
-{
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
+int CAboutDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "AppIcon.h"
 #include "CCellGrid.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
@@ -7,7 +8,6 @@
 #include "CWinApp.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
-#include "AppIcon.h"
 #include "ToolbarImages.h"
 
 #include <QAction>
@@ -144,10 +144,7 @@ bool CMainFrame::CreateStatusBar()
     return true;
 }
 
-CTessarel4View* CMainFrame::GetView() const
-{
-    return qobject_cast<CTessarel4View*>(GetActiveView());
-}
+CTessarel4View* CMainFrame::GetView() const { return qobject_cast<CTessarel4View*>(GetActiveView()); }
 
 QAction* CMainFrame::GetAction(int nID) const
 {

@@ -13,19 +13,13 @@
 #include <new>
 
 namespace {
-std::string LocalPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 }
 
 CTessarel4Doc::CTessarel4Doc() = default;
 CTessarel4Doc::~CTessarel4Doc() = default;
 
-CTessarel4View* CTessarel4Doc::GetView() const
-{
-    return static_cast<CTessarel4View*>(GetFirstView());
-}
+CTessarel4View* CTessarel4Doc::GetView() const { return static_cast<CTessarel4View*>(GetFirstView()); }
 
 bool CTessarel4Doc::OnNewDocument()
 {

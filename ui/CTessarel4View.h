@@ -51,17 +51,17 @@ public:
     void OnTimer(int nIDEvent) override;
 
     // State, in this order. The Property dialog and the commands change the settings.
-    std::unique_ptr<CCellGrid> m_pGrid;      // the live grid; never null
+    std::unique_ptr<CCellGrid> m_pGrid; // the live grid; never null
     std::unique_ptr<CCellGrid> m_pSavedGrid; // Temporary Save's copy, or none
-    std::int32_t m_nCellSize = 8;            // 2, 4, 8, 16 or 32
-    std::int32_t m_nInputState = Newborn;    // what the left button paints: 1, 3 or 4
-    std::int32_t m_nSpeed = 2;               // 0..4: 50, 100, 500, 2000, 4000 ms
+    std::int32_t m_nCellSize = 8; // 2, 4, 8, 16 or 32
+    std::int32_t m_nInputState = Newborn; // what the left button paints: 1, 3 or 4
+    std::int32_t m_nSpeed = 2; // 0..4: 50, 100, 500, 2000, 4000 ms
     bool m_bDrawLine = true;
-    std::unique_ptr<QImage> m_pTileBitmap;   // strip of the current cell size
-    std::unique_ptr<CTileDC> m_pTileDC;      // copies tiles out of m_pTileBitmap
+    std::unique_ptr<QImage> m_pTileBitmap; // strip of the current cell size
+    std::unique_ptr<CTileDC> m_pTileDC; // copies tiles out of m_pTileBitmap
     std::unique_ptr<CBackBufferDC> m_pBackBuffer;
     bool m_bRunning = false;
-    std::int32_t m_nSkip = 1;                // N: generations per Evolution N and per tick
+    std::int32_t m_nSkip = 1; // N: generations per Evolution N and per tick
     QPoint m_ptLastCell { -1, -1 };
 
 private:

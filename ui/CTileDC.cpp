@@ -23,14 +23,15 @@ void CTileDC::Copy(CBackBufferDC& dst, int x, int y, int state, int row) const
         return;
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(QRgb);
     for (int py = y0; py < y1; ++py) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(m_pStrip->constScanLine(row * c + (py - y))) + state * c
-            + (x0 - x);
+        const QRgb* src = reinterpret_cast<const QRgb*>(m_pStrip->constScanLine(row * c + (py - y)))
+            + state * c + (x0 - x);
         QRgb* out = reinterpret_cast<QRgb*>(dst.m_bitmap.scanLine(py)) + x0;
         std::memcpy(out, src, bytes);
     }
 }
 
-void CTileDC::CopyColumn(CBackBufferDC& dst, int x, int y, const unsigned char* cells, int count, int row) const
+void CTileDC::CopyColumn(
+    CBackBufferDC& dst, int x, int y, const unsigned char* cells, int count, int row) const
 {
     if (IsNull())
         return;

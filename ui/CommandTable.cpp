@@ -2,7 +2,6 @@
 
 #include "CommandIds.h"
 
-
 namespace {
 
 const CommandInfo kCommands[] = {
@@ -38,8 +37,8 @@ const CommandInfo kCommands[] = {
 constexpr int kFileMenu[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT,
     ID_FILE_IMPORT, 0, ID_APP_EXIT };
 constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
-constexpr int kOperationMenu[] = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0,
-    ID_OP_MOVE };
+constexpr int kOperationMenu[]
+    = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0, ID_OP_MOVE };
 constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 0, ID_INPUT_RANDOM };
 constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
@@ -62,10 +61,7 @@ constexpr int kToolbar[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_INPU
 
 } // namespace
 
-std::span<const CommandInfo> Commands()
-{
-    return kCommands;
-}
+std::span<const CommandInfo> Commands() { return kCommands; }
 
 const CommandInfo* FindCommand(int id)
 {
@@ -76,12 +72,6 @@ const CommandInfo* FindCommand(int id)
     return nullptr;
 }
 
-std::span<const MenuInfo> Menus()
-{
-    return kMenus;
-}
+std::span<const MenuInfo> Menus() { return kMenus; }
 
-std::span<const int> ToolbarButtons()
-{
-    return kToolbar;
-}
+std::span<const int> ToolbarButtons() { return kToolbar; }

@@ -7,10 +7,10 @@
 
 struct CommandInfo {
     int id;
-    const char* text;     // menu text with mnemonic and, after a tab, the shortcut text
+    const char* text; // menu text with mnemonic and, after a tab, the shortcut text
     const char* shortcut; // key sequence in portable form, or nullptr
     const char* prompt;
-    int image;            // index in the toolbar strip, or -1
+    int image; // index in the toolbar strip, or -1
 };
 
 struct MenuInfo {

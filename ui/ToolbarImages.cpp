@@ -30,7 +30,8 @@ void DrawFolder(QPainter& p)
 {
     p.setPen(kBlack);
     p.setBrush(kYellow);
-    p.drawPolygon(QPolygon({ QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(11, 4), QPoint(11, 12), QPoint(1, 12) }));
+    p.drawPolygon(
+        QPolygon({ QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(11, 4), QPoint(11, 12), QPoint(1, 12) }));
     p.setBrush(kOlive);
     p.drawPolygon(QPolygon({ QPoint(3, 7), QPoint(15, 7), QPoint(12, 12), QPoint(1, 12) }));
 }

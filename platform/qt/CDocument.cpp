@@ -31,7 +31,8 @@ bool CDocument::OnOpenDocument(const QString& path)
 {
     QString reason;
     if (!ReadDocument(path, reason)) {
-        AfxMessageBox(QStringLiteral("Failed to open document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        AfxMessageBox(
+            QStringLiteral("Failed to open document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
     m_bModified = false;
@@ -42,22 +43,17 @@ bool CDocument::OnSaveDocument(const QString& path)
 {
     QString reason;
     if (!WriteDocument(path, reason)) {
-        AfxMessageBox(QStringLiteral("Failed to save document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        AfxMessageBox(
+            QStringLiteral("Failed to save document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
     m_bModified = false;
     return true;
 }
 
-bool CDocument::OnCmdMsg(int)
-{
-    return false;
-}
+bool CDocument::OnCmdMsg(int) { return false; }
 
-bool CDocument::DoFileSave()
-{
-    return DoSave(m_strPathName);
-}
+bool CDocument::DoFileSave() { return DoSave(m_strPathName); }
 
 bool CDocument::DoSave(const QString& path)
 {

@@ -17,10 +17,7 @@ CFrameWnd::CFrameWnd(QWidget* parent)
 
 CFrameWnd::~CFrameWnd() = default;
 
-bool CFrameWnd::LoadFrame()
-{
-    return true;
-}
+bool CFrameWnd::LoadFrame() { return true; }
 
 void CFrameWnd::SetActiveView(CScrollView* pView)
 {
@@ -41,15 +38,9 @@ void CFrameWnd::OnUpdateFrameTitle()
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - ") + app : app);
 }
 
-bool CFrameWnd::OnCmdMsg(int)
-{
-    return false;
-}
+bool CFrameWnd::OnCmdMsg(int) { return false; }
 
-void CFrameWnd::DragAcceptFiles(bool bAccept)
-{
-    setAcceptDrops(bAccept);
-}
+void CFrameWnd::DragAcceptFiles(bool bAccept) { setAcceptDrops(bAccept); }
 
 void CFrameWnd::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -33,20 +33,11 @@ CFrameWnd* CScrollView::GetParentFrame() const
     return nullptr;
 }
 
-void CScrollView::OnInitialUpdate()
-{
-    Invalidate(true);
-}
+void CScrollView::OnInitialUpdate() { Invalidate(true); }
 
-bool CScrollView::OnCmdMsg(int)
-{
-    return false;
-}
+bool CScrollView::OnCmdMsg(int) { return false; }
 
-bool CScrollView::OnUpdateCmdUI(int, CCmdUI&)
-{
-    return false;
-}
+bool CScrollView::OnUpdateCmdUI(int, CCmdUI&) { return false; }
 
 void CScrollView::SetScrollSizes(QSize total)
 {
@@ -82,10 +73,7 @@ void CScrollView::ScrollToPosition(QPoint pt)
     verticalScrollBar()->setValue(pt.y());
 }
 
-QRect CScrollView::GetClientRect() const
-{
-    return QRect(QPoint(0, 0), viewport()->size());
-}
+QRect CScrollView::GetClientRect() const { return QRect(QPoint(0, 0), viewport()->size()); }
 
 void CScrollView::Invalidate(bool)
 {
@@ -99,10 +87,7 @@ void CScrollView::RedrawRect(const QRect& rect)
     viewport()->repaint(rect);
 }
 
-void CScrollView::UpdateWindow()
-{
-    viewport()->repaint();
-}
+void CScrollView::UpdateWindow() { viewport()->repaint(); }
 
 void CScrollView::SetTimer(int nIDEvent, int nElapse)
 {
@@ -153,10 +138,7 @@ void CScrollView::resizeEvent(QResizeEvent* event)
     OnSize(SIZE_RESTORED, viewport()->width(), viewport()->height());
 }
 
-void CScrollView::scrollContentsBy(int, int)
-{
-    Invalidate(false);
-}
+void CScrollView::scrollContentsBy(int, int) { Invalidate(false); }
 
 unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
 {

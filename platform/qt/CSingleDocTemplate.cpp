@@ -4,8 +4,8 @@
 #include "CFrameWnd.h"
 #include "CScrollView.h"
 
-CSingleDocTemplate::CSingleDocTemplate(const QString& docString, DocumentFactory makeDocument,
-    FrameFactory makeFrame, ViewFactory makeView)
+CSingleDocTemplate::CSingleDocTemplate(
+    const QString& docString, DocumentFactory makeDocument, FrameFactory makeFrame, ViewFactory makeView)
     : m_docStrings(docString.split(QLatin1Char('\n')))
     , m_makeDocument(std::move(makeDocument))
     , m_makeFrame(std::move(makeFrame))
@@ -13,10 +13,7 @@ CSingleDocTemplate::CSingleDocTemplate(const QString& docString, DocumentFactory
 {
 }
 
-CSingleDocTemplate::~CSingleDocTemplate()
-{
-    DestroyWindow();
-}
+CSingleDocTemplate::~CSingleDocTemplate() { DestroyWindow(); }
 
 QString CSingleDocTemplate::GetDocString(DocStringIndex index) const
 {

@@ -29,8 +29,8 @@ public:
     using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
     using ViewFactory = std::function<CScrollView*(CFrameWnd*)>;
 
-    CSingleDocTemplate(const QString& docString, DocumentFactory makeDocument, FrameFactory makeFrame,
-        ViewFactory makeView);
+    CSingleDocTemplate(
+        const QString& docString, DocumentFactory makeDocument, FrameFactory makeFrame, ViewFactory makeView);
     ~CSingleDocTemplate();
 
     QString GetDocString(DocStringIndex index) const;

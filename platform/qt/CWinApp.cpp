@@ -13,10 +13,7 @@ CWinApp* g_pApp = nullptr;
 const char* const kRecentGroup = "Recent File List";
 }
 
-CWinApp* AfxGetApp()
-{
-    return g_pApp;
-}
+CWinApp* AfxGetApp() { return g_pApp; }
 
 CWinApp::CWinApp(const QString& appName)
     : m_pszAppName(appName)
@@ -31,10 +28,7 @@ CWinApp::~CWinApp()
         g_pApp = nullptr;
 }
 
-bool CWinApp::OnCmdMsg(int)
-{
-    return false;
-}
+bool CWinApp::OnCmdMsg(int) { return false; }
 
 void CWinApp::SetRegistryKey(const QString& key)
 {
@@ -109,10 +103,7 @@ bool CWinApp::ProcessShellCommand(const CCommandLineInfo& info)
     return m_pMainWnd != nullptr;
 }
 
-void CWinApp::OnFileNew()
-{
-    OpenDocumentFile(QString());
-}
+void CWinApp::OnFileNew() { OpenDocumentFile(QString()); }
 
 void CWinApp::OnFileOpen()
 {
@@ -121,8 +112,8 @@ void CWinApp::OnFileOpen()
     QString ext = m_pDocTemplate->GetDocString(CSingleDocTemplate::filterExt);
     if (ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);
-    CFileDialog dialog(true, ext, QString(), m_pDocTemplate->GetDocString(CSingleDocTemplate::filterName),
-        m_pMainWnd);
+    CFileDialog dialog(
+        true, ext, QString(), m_pDocTemplate->GetDocString(CSingleDocTemplate::filterName), m_pMainWnd);
     if (dialog.DoModal())
         OpenDocumentFile(dialog.GetPathName());
 }
