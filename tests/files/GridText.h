@@ -1,0 +1,45 @@
+// Small helpers for the format tests: documents in memory and grids from letters.
+#pragma once
+
+#include "CArchive.h"
+#include "CCellGrid.h"
+#include "CMemoryStream.h"
+#include "DocumentFile.h"
+
+#include <string>
+
+inline std::string WriteToString(const CCellGrid& grid)
+{
+    CMemoryStream stream;
+    CArchive ar(&stream, CArchive::store);
+    WriteGrid(ar, grid);
+    ar.Close();
+    return stream.Data();
+}
+
+inline void ReadFromString(const std::string& text, CCellGrid& grid)
+{
+    CMemoryStream stream(text);
+    CArchive ar(&stream, CArchive::load);
+    ReadGrid(ar, grid);
+}
+
+// The letter of a cell state in the document format, A to E.
+inline char Letter(int state) { return static_cast<char>('A' + state); }
+
+// The first `count` cells in row-major order as letters.
+inline std::string RowMajorLetters(const CCellGrid& grid, std::size_t count)
+{
+    std::string out;
+    for (std::size_t k = 0; k < count && k < std::size_t(grid.m_width) * grid.m_height; ++k)
+        out += Letter(grid.GetCell(static_cast<int>(k % grid.m_width), static_cast<int>(k / grid.m_width)));
+    return out;
+}
+
+inline std::string FlagText(const std::uint8_t (&flags)[9])
+{
+    std::string s;
+    for (auto f : flags)
+        s += f ? '1' : '0';
+    return s;
+}
