@@ -115,28 +115,27 @@ TEST(GridMemoryLimits, CloneWithoutMemoryThrowsAndKeepsGrid)
     }));
 }
 
-// The turns reuse the work buffer's memory and the step exchanges the two buffers, so with no
-// memory left both still work, and a turn still relabels the topology and exchanges the sizes.
-TEST(GridMemoryLimits, TurnsAndStepsNeedNoMemory)
+// The turns reuse the work buffer's memory and the step, the mirrors and Move exchange the two
+// buffers, so with no memory left all of them still work and give what they give without a limit.
+TEST(GridMemoryLimits, TurnsStepsAndMovesNeedNoMemory)
 {
-    ExpectPassed(RunInChild([] {
+    const auto operations = [](CCellGrid& g) {
+        g.TurnLeft();
+        g.Evolve(3);
+        g.TurnRight();
+        g.ReverseUD();
+        g.Move(5, -7);
+        g.TurnRight();
+    };
+    ExpectPassed(RunInChild([&] {
         auto grid = BusyGrid(3000, 1000);
-        auto before = CopyGrid(*grid);
+        auto expected = CopyGrid(*grid);
+        operations(*expected);
         reliability::LimitAddressSpace(kMiB); // far less than one buffer
-        grid->TurnLeft();
+        operations(*grid);
         Check(grid->m_width == 1000 && grid->m_height == 3000 && grid->m_topology == KleinUD,
-            "TurnLeft did not exchange the sizes and relabel the topology");
-        for (int x = 0; x < 1000; x += 37)
-            for (int y = 0; y < 3000; y += 41)
-                Check(grid->GetCell(x, y) == before->GetCell(3000 - 1 - y, x), "TurnLeft moved a cell wrongly");
-        grid->TurnRight();
-        grid->Evolve(3);
-        grid->ReverseLR();
-        grid->ReverseLR();
-        grid->Move(5, -7);
-        grid->Move(-5, 7);
-        before->Evolve(3);
-        CheckUnchanged(*before, *grid, "after turns, steps, mirrors and moves without memory");
+            "the turns did not exchange the sizes and relabel the topology");
+        CheckUnchanged(*expected, *grid, "after turns, steps, a mirror and a move without memory");
     }));
 }
 
