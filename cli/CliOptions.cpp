@@ -64,11 +64,13 @@ void PairValue(std::string_view word, std::string_view value, std::int64_t lo, s
                std::string_view what, std::int32_t& a, std::int32_t& b)
 {
     const auto comma = value.find(',');
-    if (comma == std::string_view::npos)
-        Fail("bad value in " + Quote(word) + ": expected two " + std::string(what) + " as A,B, each "
+    const auto first = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(0, comma), lo, hi);
+    const auto second = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(comma + 1), lo, hi);
+    if (!first || !second)
+        Fail("bad value in " + Quote(word) + ": expected " + std::string(what) + ", each "
              + RangeText(lo, hi));
-    a = IntValue(word, value.substr(0, comma), lo, hi, what);
-    b = IntValue(word, value.substr(comma + 1), lo, hi, what);
+    a = *first;
+    b = *second;
 }
 
 void ParseRuleHalf(std::string_view word, std::string_view digits, std::uint8_t (&flags)[9])
@@ -159,7 +161,7 @@ CliOperation ParseOperation(const std::string& word)
             op.a = IntValue(word, *value, 0, INT32_MAX, "the number of generations");
             break;
         case CliOpKind::Move:
-            PairValue(word, *value, -kMaxOffset, kMaxOffset, "offsets", op.a, op.b);
+            PairValue(word, *value, -kMaxOffset, kMaxOffset, "two offsets DX,DY", op.a, op.b);
             break;
         case CliOpKind::Random:
             op.a = IntValue(word, *value, 0, 100, "the percentage");
@@ -171,7 +173,7 @@ CliOperation ParseOperation(const std::string& word)
             ParseRule(word, *value, op);
             break;
         case CliOpKind::Resize:
-            PairValue(word, *value, CCellGrid::kMinSize, CCellGrid::kMaxSize, "sizes", op.a, op.b);
+            PairValue(word, *value, CCellGrid::kMinSize, CCellGrid::kMaxSize, "two sizes W,H", op.a, op.b);
             break;
         case CliOpKind::TurnLeft:
         case CliOpKind::TurnRight:
@@ -183,6 +185,18 @@ CliOperation ParseOperation(const std::string& word)
         return op;
     }
     Fail("unknown operation " + Quote(word));
+}
+
+// Whether the word names an operation, even one with a bad value.
+bool IsOperationWord(const std::string& word)
+{
+    static constexpr std::string_view kNames[] = { "evolve", "turn-left", "turn-right", "reverse-lr", "reverse-ud",
+        "move", "random", "topology", "rule", "resize", "clear" };
+    const std::string_view name = std::string_view(word).substr(0, word.find('='));
+    for (auto n : kNames)
+        if (name == n)
+            return true;
+    return false;
 }
 
 // The letter fields of the dialogs hold at most two characters.
@@ -222,7 +236,7 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
             } else if (word == "--import") {
                 const std::string& value = next("the margins LR,TB (e.g. --import 10,10)");
                 const std::string shown = "--import " + value;
-                PairValue(shown, value, -kMaxOffset, kMaxOffset, "margins", o.importLR, o.importTB);
+                PairValue(shown, value, -kMaxOffset, kMaxOffset, "two margins LR,TB", o.importLR, o.importTB);
                 o.importPicture = true;
             } else if (word == "--life") {
                 o.life = LetterValue(word, next("a string (e.g. --life O)"), false);
@@ -242,10 +256,13 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
             continue;
         }
         if (!haveInput) {
+            if (word.empty())
+                Fail("the INPUT file name is empty");
+            if (!optionsEnded && IsOperationWord(word))
+                Fail("INPUT must come before " + Quote(word)
+                     + " (a .tsl file, new, or a text picture with --import; ./" + word + " for a file of that name)");
             o.input = word;
             haveInput = true;
-            if (o.input.empty())
-                Fail("the INPUT file name is empty");
             continue;
         }
         o.operations.push_back(ParseOperation(word));

@@ -26,22 +26,15 @@ std::string DirectoryOf(const std::string& path)
 // A link is replaced through: the file it names gets the new bytes, the link stays a link.
 std::string ResolveLinks(const std::string& path)
 {
-    std::string current = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (n < 0)
-            return current;
-        target[n] = '\0';
-        if (target[0] == '/')
-            current = target;
-        else
-            current = DirectoryOf(current) + "/" + target;
-    }
-    return current;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 } // namespace
@@ -55,6 +48,13 @@ CSaveFile::CSaveFile(const std::string& target)
     struct stat st;
     if (::stat(m_strResolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw CFileException("write", target, "it is a folder");
+    // A device or a pipe (/dev/stdout, a FIFO) can't be replaced by renaming; it is written as it is.
+    if (::stat(m_strResolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        m_bDirect = true;
+        m_file.Open(m_strResolved, CFile::modeWrite);
+        m_file.m_strPath = target;
+        return;
+    }
 
     const auto slash = m_strResolved.find_last_of('/');
     const std::string base = slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1);
@@ -102,11 +102,17 @@ void CSaveFile::Commit()
     if (m_bDone)
         throw CFileException("write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
     try {
-        m_file.Sync();
+        if (!m_bDirect)
+            m_file.Sync();
         m_file.Close();
     } catch (...) {
         Discard();
         throw;
+    }
+    if (m_bDirect) {
+        m_bDone = true;
+        m_bCommitted = true;
+        return;
     }
     if (::rename(m_strTemp.c_str(), m_strResolved.c_str()) != 0) {
         const int error = errno;
@@ -134,5 +140,6 @@ void CSaveFile::Discard()
         } catch (...) {
         }
     }
-    ::unlink(m_strTemp.c_str());
+    if (!m_bDirect)
+        ::unlink(m_strTemp.c_str());
 }

@@ -2,7 +2,8 @@
 // file beside the target, and Commit() flushes them to the disk and renames the temporary over
 // the target. On any failure, or when the object dies without Commit(), the temporary is removed
 // and the old file stays as it was. A symbolic link as target is followed: the file it points to
-// is replaced, the link stays. A replaced file keeps its permission bits.
+// is replaced, the link stays. A replaced file keeps its permission bits. A target that exists
+// but is no regular file (a device such as /dev/stdout, a pipe) is written directly.
 #pragma once
 
 #include "CFile.h"
@@ -36,4 +37,5 @@ private:
     CFile m_file;
     bool m_bDone = false;      // committed or discarded
     bool m_bCommitted = false;
+    bool m_bDirect = false;    // a device or pipe, written in place
 };

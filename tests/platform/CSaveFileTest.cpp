@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -151,6 +152,26 @@ TEST_F(CSaveFileTest, ReplacesThroughALink)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadText(real), "new");
     ExpectEntries({ "real.tsl", "link.tsl" });
+}
+
+// A pipe can't be renamed over: it is written in place and stays a pipe.
+TEST_F(CSaveFileTest, WritesIntoAPipe)
+{
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadText(fifo); });
+    {
+        CSaveFile file(fifo);
+        file.Write("through", 7);
+        file.Commit();
+    }
+    reader.join();
+    EXPECT_EQ(received, "through");
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ExpectEntries({ "pipe" });
 }
 
 } // namespace
