@@ -49,8 +49,11 @@ void CScrollView::UpdateScrollBars()
 {
     // Showing one scroll bar narrows the viewport, which may call for the other; two rounds
     // settle it.
+    // A total that fits the view without scroll bars needs none, even while they still show.
+    const QSize full = maximumViewportSize();
+    const bool fits = m_totalSize.width() <= full.width() && m_totalSize.height() <= full.height();
     for (int round = 0; round < 2; ++round) {
-        QSize page = viewport()->size();
+        QSize page = fits ? full : viewport()->size();
         QScrollBar* h = horizontalScrollBar();
         QScrollBar* v = verticalScrollBar();
         h->setRange(0, std::max(0, m_totalSize.width() - page.width()));
