@@ -1,0 +1,189 @@
+// The main frame as the user meets it: the menu bar, the toolbar, the prompts, the View
+// toggles and the title of a new document.
+#include "WindowFixture.h"
+
+#include "CommandIds.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuBarIsTheTable();
+    void shortcutsOfTheAccelerators();
+    void toolbarButtonsAndTips();
+    void promptsInTheMessagePane();
+    void viewTogglesHideAndShowTheBars();
+    void newDocumentTitle();
+};
+
+namespace {
+QString MenuText(QMenuBar* bar)
+{
+    QStringList menus;
+    for (QAction* top : bar->actions()) {
+        QStringList items;
+        for (QAction* item : top->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        menus << top->text() + QStringLiteral(": ") + items.join(QLatin1Char('|'));
+    }
+    return menus.join(QLatin1Char('\n'));
+}
+}
+
+void MainFrameTest::menuBarIsTheTable()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    const QString expected = QStringLiteral(
+        "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|E&xit\n"
+        "&Temporary: &Save|&Load\n"
+        "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
+        "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
+        "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
+        "&Property: &Property\n"
+        "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
+        "&Help: &About Tessarel");
+    QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
+
+    // Each item carries its command, and none starts checked or greyed.
+    const int ids[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_EXPORT,
+        ID_FILE_IMPORT, ID_APP_EXIT, ID_TEMP_SAVE, ID_OP_TURNLEFT, ID_OP_TURNRIGHT, ID_OP_REVERSELR,
+        ID_OP_REVERSEUD, ID_OP_MOVE, ID_INPUT_RANDOM, ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY,
+        ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT, ID_APP_ABOUT };
+    for (int id : ids) {
+        QAction* action = w.Frame()->GetAction(id);
+        QVERIFY2(action, qPrintable(QString::number(id)));
+        QCOMPARE(action->data().toInt(), id);
+        QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QVERIFY2(!action->isChecked(), qPrintable(action->text()));
+    }
+}
+
+void MainFrameTest::shortcutsOfTheAccelerators()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QCOMPARE(w.Frame()->GetAction(ID_FILE_NEW)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(w.Frame()->GetAction(ID_FILE_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(w.Frame()->GetAction(ID_FILE_SAVE)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+
+    // Ctrl+N makes a new document: the grid drawn on is reset.
+    w.Grid()->SetCell(1, 1, Wall);
+    QTest::keyClick(w.Frame(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(w.Grid()->GetCell(1, 1), Empty);
+}
+
+void MainFrameTest::toolbarButtonsAndTips()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QToolBar* bar = w.Frame()->GetToolBar();
+    const QList<QAction*> buttons = bar->actions();
+    QCOMPARE(buttons.size(), 13);
+    const struct {
+        int id;
+        const char* tooltip;
+    } expected[] = {
+        { ID_FILE_NEW, "New" },
+        { ID_FILE_OPEN, "Open" },
+        { ID_FILE_SAVE, "Save" },
+        { 0, nullptr },
+        { ID_INPUT_LIFE, "Life" },
+        { ID_INPUT_WALL, "Wall" },
+        { ID_INPUT_WALLLIFE, "Wall Life" },
+        { 0, nullptr },
+        { ID_EVOLUTION_1, "1" },
+        { ID_EVOLUTION_N, "N" },
+        { ID_EVOLUTION_INFINITY, "Infinity" },
+        { 0, nullptr },
+        { ID_APP_ABOUT, "About" },
+    };
+    QImage previous;
+    for (int i = 0; i < 13; ++i) {
+        QAction* button = buttons.at(i);
+        if (!expected[i].id) {
+            QVERIFY(button->isSeparator());
+            continue;
+        }
+        QCOMPARE(button->data().toInt(), expected[i].id);
+        QCOMPARE(button->toolTip(), QString::fromLatin1(expected[i].tooltip));
+        // Every button has its own 16 x 15 picture.
+        QImage image = button->icon().pixmap(QSize(16, 15)).toImage();
+        QCOMPARE(image.size(), QSize(16, 15));
+        QVERIFY(image != previous);
+        previous = image;
+    }
+    QVERIFY(bar->isMovable());
+    QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
+    QCOMPARE(w.Frame()->toolBarArea(bar), Qt::TopToolBarArea);
+}
+
+void MainFrameTest::promptsInTheMessagePane()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QStatusBar* status = w.Frame()->GetStatusBar();
+    QCOMPARE(w.Frame()->GetPaneText(0), QStringLiteral("Ready"));
+
+    const struct {
+        int id;
+        const char* message;
+    } prompts[] = {
+        { ID_EVOLUTION_1, "Life Evoluve 1 Generation" },
+        { ID_INPUT_WALLLIFE, "Select Input Wall Life" },
+        { ID_APP_ABOUT, "Display program information, version number and copyright" },
+        { ID_FILE_SAVE_AS, "Save the active document with a new name" },
+        { ID_VIEW_TOOLBAR, "Show or hide the toolbar" },
+        { ID_APP_EXIT, "Quit the application; prompts to save documents" },
+    };
+    for (const auto& p : prompts) {
+        QAction* action = w.Frame()->GetAction(p.id);
+        QCOMPARE(action->statusTip(), QString::fromLatin1(p.message));
+        QWidget* button = w.Frame()->GetToolBar()->widgetForAction(action);
+        if (!button)
+            continue;
+        // Resting on the button shows the prompt; leaving it brings "Ready" back.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+        QCOMPARE(status->currentMessage(), QString::fromLatin1(p.message));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        QVERIFY(status->currentMessage().isEmpty());
+        QCOMPARE(w.Frame()->GetPaneText(0), QStringLiteral("Ready"));
+    }
+}
+
+void MainFrameTest::viewTogglesHideAndShowTheBars()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QToolBar* toolBar = w.Frame()->GetToolBar();
+    QStatusBar* statusBar = w.Frame()->GetStatusBar();
+    QVERIFY(toolBar->isVisible() && statusBar->isVisible());
+
+    w.Frame()->GetAction(ID_VIEW_TOOLBAR)->trigger();
+    QVERIFY(!toolBar->isVisible());
+    QVERIFY(statusBar->isVisible());
+    w.Frame()->GetAction(ID_VIEW_STATUS_BAR)->trigger();
+    QVERIFY(!statusBar->isVisible());
+    w.Frame()->GetAction(ID_VIEW_TOOLBAR)->trigger();
+    w.Frame()->GetAction(ID_VIEW_STATUS_BAR)->trigger();
+    QVERIFY(toolBar->isVisible() && statusBar->isVisible());
+}
+
+void MainFrameTest::newDocumentTitle()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("Untitled - Tessarel4"));
+    QVERIFY(!w.Frame()->GetActiveDocument()->IsModified());
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"

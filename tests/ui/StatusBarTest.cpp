@@ -1,0 +1,141 @@
+// UpdateStatus: the formats of the four information panes, what a missing or outside cell
+// does, and that nothing is written before the window was first shown.
+#include "WindowFixture.h"
+
+#include "CCellGrid.h"
+
+#include <optional>
+
+class StatusBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formats_data();
+    void formats();
+    void outsideCellKeepsTheCellPane();
+    void unknownTopologyKeepsItsPane();
+    void nothingBeforeTheFirstShow();
+};
+
+void StatusBarTest::formats_data()
+{
+    QTest::addColumn<double>("density");
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<int>("topology");
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<QString>("generationText");
+    QTest::addColumn<QString>("densityText");
+    QTest::addColumn<QString>("topologyText");
+
+    QTest::newRow("half") << 0.5 << 0 << int(Plain) << QPoint(0, 0) << "(    0,     0)"
+                          << "        0"
+                          << "50.000%"
+                          << "Plain";
+    QTest::newRow("three eighths") << 0.375 << 1 << int(PillerLR) << QPoint(3, 7) << "(    3,     7)"
+                                   << "        1"
+                                   << "37.500%"
+                                   << "Piller(LR)";
+    QTest::newRow("full") << 1.0 << 1234567 << int(PillerUD) << QPoint(63, 63) << "(   63,    63)"
+                          << "  1234567"
+                          << "100.000%"
+                          << "Piller(UD)";
+    QTest::newRow("empty") << 0.0 << 99 << int(Torus) << QPoint(10, 2) << "(   10,     2)"
+                           << "       99"
+                           << " 0.000%"
+                           << "Torus";
+    QTest::newRow("thousandths truncate")
+        << 0.123456 << 7 << int(MobiusLR) << QPoint(1, 1) << "(    1,     1)"
+        << "        7"
+        << "12.345%"
+        << "Mobius(LR)";
+    QTest::newRow("mobius ud") << 0.0 << 0 << int(MobiusUD) << QPoint(0, 1) << "(    0,     1)"
+                               << "        0"
+                               << " 0.000%"
+                               << "Mobius(UD)";
+    QTest::newRow("klein lr") << 0.0 << 0 << int(KleinLR) << QPoint(0, 1) << "(    0,     1)"
+                              << "        0"
+                              << " 0.000%"
+                              << "Klein(LR)";
+    QTest::newRow("klein ud") << 0.0 << 0 << int(KleinUD) << QPoint(0, 1) << "(    0,     1)"
+                              << "        0"
+                              << " 0.000%"
+                              << "Klein(UD)";
+}
+
+void StatusBarTest::formats()
+{
+    QFETCH(double, density);
+    QFETCH(int, generation);
+    QFETCH(int, topology);
+    QFETCH(QPoint, cell);
+    AppWindow w;
+    QVERIFY(w.started);
+    CCellGrid grid;
+    grid.m_density = density;
+    grid.m_generation = generation;
+    grid.m_topology = static_cast<Topology>(topology);
+    w.Frame()->UpdateStatus(cell, &grid);
+    QTEST(w.Frame()->GetPaneText(1), "cellText");
+    QTEST(w.Frame()->GetPaneText(2), "generationText");
+    QTEST(w.Frame()->GetPaneText(3), "densityText");
+    QTEST(w.Frame()->GetPaneText(4), "topologyText");
+    QCOMPARE(w.Frame()->GetPaneText(0), QStringLiteral("Ready"));
+}
+
+void StatusBarTest::outsideCellKeepsTheCellPane()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    CCellGrid grid; // 64 x 64
+    w.Frame()->UpdateStatus(QPoint(5, 6), &grid);
+    grid.m_generation = 42;
+    for (QPoint outside : { QPoint(64, 0), QPoint(0, 64), QPoint(-1, 3), QPoint(3, -1) }) {
+        w.Frame()->UpdateStatus(outside, &grid);
+        QCOMPARE(w.Frame()->GetPaneText(1), QStringLiteral("(    5,     6)"));
+        // The rest of the refresh goes on.
+        QCOMPARE(w.Frame()->GetPaneText(2), QStringLiteral("       42"));
+    }
+    // Without a grid nothing at all changes.
+    grid.m_generation = 43;
+    w.Frame()->UpdateStatus(QPoint(1, 1), nullptr);
+    w.Frame()->UpdateStatus(std::nullopt, nullptr);
+    QCOMPARE(w.Frame()->GetPaneText(1), QStringLiteral("(    5,     6)"));
+    QCOMPARE(w.Frame()->GetPaneText(2), QStringLiteral("       42"));
+}
+
+void StatusBarTest::unknownTopologyKeepsItsPane()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    CCellGrid grid;
+    grid.m_topology = Torus;
+    w.Frame()->UpdateStatus(std::nullopt, &grid);
+    grid.m_topology = static_cast<Topology>(8);
+    w.Frame()->UpdateStatus(std::nullopt, &grid);
+    QCOMPARE(w.Frame()->GetPaneText(4), QStringLiteral("Torus"));
+}
+
+void StatusBarTest::nothingBeforeTheFirstShow()
+{
+    CMainFrame frame;
+    QVERIFY(frame.LoadFrame());
+    QVERIFY(!frame.m_bShown);
+    CCellGrid grid;
+    grid.m_generation = 5;
+    grid.m_density = 0.5;
+    frame.UpdateStatus(QPoint(1, 2), &grid);
+    const char* initial[] = { "Ready", "(     0,      0)", "0000000", "000.00%", "PLAIN         " };
+    for (int i = 0; i < CMainFrame::kPaneCount; ++i)
+        QCOMPARE(frame.GetPaneText(i), QString::fromLatin1(initial[i]));
+
+    frame.show();
+    QVERIFY(frame.m_bShown);
+    frame.hide();
+    QVERIFY(frame.m_bShown); // never returns to false
+    frame.UpdateStatus(QPoint(1, 2), &grid);
+    QCOMPARE(frame.GetPaneText(1), QStringLiteral("(    1,     2)"));
+    QCOMPARE(frame.GetPaneText(3), QStringLiteral("50.000%"));
+}
+
+QTEST_MAIN(StatusBarTest)
+#include "StatusBarTest.moc"
