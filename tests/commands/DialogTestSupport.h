@@ -8,9 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTest>
+
+#include <sys/resource.h>
 
 // Captures every message box for the life of the object.
 class MessageCapture {
@@ -24,6 +27,37 @@ public:
 
 private:
     MessageBoxHandler m_previous;
+};
+
+// Leaves the process only `headroom` bytes of address space beyond what it maps now, so that
+// allocating a large grid fails, until the object goes. AddressSanitizer builds cannot run under
+// such a limit; Active() is false there and the test should skip.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(long long headroom)
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (getrlimit(RLIMIT_AS, &m_saved) != 0 || !statm.open(QIODevice::ReadOnly))
+            return;
+        rlimit tight = m_saved;
+        tight.rlim_cur
+            = static_cast<rlim_t>(statm.readAll().split(' ').value(0).toLongLong() * 4096 + headroom);
+        m_bActive = setrlimit(RLIMIT_AS, &tight) == 0;
+#else
+        (void)headroom;
+#endif
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_bActive)
+            setrlimit(RLIMIT_AS, &m_saved);
+    }
+    bool Active() const { return m_bActive; }
+
+private:
+    rlimit m_saved {};
+    bool m_bActive = false;
 };
 
 // Shows a dialog without running its modal loop and waits until it has the keyboard focus.

@@ -1,7 +1,7 @@
 #include "CExportDlg.h"
 #include "CFileDialog.h"
 #include "CImportDlg.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 #include "DialogTestSupport.h"
 
 #include <QFile>
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void importGlider();
     void importUnreadableFileLeavesGrid();
     void importRefusesEmptyLife();
+    void importWithoutMemoryLeavesGrid();
     void exportThenImportRoundTrip();
 
     void referencePicksPath();
@@ -255,6 +256,34 @@ void ExchangeDlgTest::importRefusesEmptyLife()
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(dlg.isVisible());
     QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_LIFE_LETTER));
+    QCOMPARE(Cells(grid), before);
+}
+
+void ExchangeDlgTest::importWithoutMemoryLeavesGrid()
+{
+    WriteFile(Path("glider.txt"), kGlider);
+    CCellGrid grid;
+    grid.SetCell(9, 9, Survivor);
+    const QByteArray before = Cells(grid);
+    MessageCapture boxes;
+    CImportDlg dlg(&grid);
+    QVERIFY(ShowActive(dlg));
+    Edit(dlg, IDC_FILE)->setText(Path("glider.txt"));
+    // Margins that ask for the largest grid, 1 GB per buffer.
+    Edit(dlg, IDC_LR_MARGIN)->setText(QStringLiteral("16000"));
+    Edit(dlg, IDC_TB_MARGIN)->setText(QStringLiteral("16000"));
+    {
+        AddressSpaceLimit limit(256ll << 20);
+        if (!limit.Active())
+            QSKIP("cannot limit the address space here");
+        Button(dlg, IDOK)->click();
+    }
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QStringLiteral("Not enough memory for a 32000 x 32000 grid")),
+        qPrintable(boxes.texts[0]));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!dlg.GridChanged());
+    QCOMPARE(grid.m_width, 64);
     QCOMPARE(Cells(grid), before);
 }
 

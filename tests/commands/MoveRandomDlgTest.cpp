@@ -1,6 +1,6 @@
 #include "CMoveDlg.h"
 #include "CRandomInputDlg.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 #include "DialogTestSupport.h"
 
 #include <QSlider>

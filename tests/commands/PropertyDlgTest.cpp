@@ -1,13 +1,11 @@
 #include "CPropertyDlg.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 #include "DialogTestSupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QtTest>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -265,9 +263,6 @@ void PropertyDlgTest::tabOrderFollowsTemplate()
 
 void PropertyDlgTest::resizeWithoutMemoryAppliesNothing()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer reserves more address space than the limit allows");
-#endif
     CCellGrid grid;
     grid.SetCell(5, 5, Newborn);
     ViewSettings view;
@@ -278,19 +273,13 @@ void PropertyDlgTest::resizeWithoutMemoryAppliesNothing()
     Edit(dlg, IDC_Y_AXIS)->setText(QStringLiteral("32000"));
     Button(dlg, IDC_TOPOLOGY_TORUS)->setChecked(true);
     Edit(dlg, IDC_SKIP_N)->setText(QStringLiteral("9"));
-
-    // A 32000 x 32000 grid needs 1 GB per buffer; leave far less address space than that.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-    QFile status(QStringLiteral("/proc/self/statm"));
-    QVERIFY(status.open(QIODevice::ReadOnly));
-    const long long pages = status.readAll().split(' ').value(0).toLongLong();
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(pages * 4096 + (256ll << 20));
-    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
-    Button(dlg, IDOK)->click();
-    setrlimit(RLIMIT_AS, &saved);
-
+    {
+        // A 32000 x 32000 grid needs 1 GB per buffer.
+        AddressSpaceLimit limit(256ll << 20);
+        if (!limit.Active())
+            QSKIP("cannot limit the address space here");
+        Button(dlg, IDOK)->click();
+    }
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Not enough memory for a 32000 x 32000 grid")),
         qPrintable(boxes.texts[0]));

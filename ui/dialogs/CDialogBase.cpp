@@ -1,7 +1,7 @@
 #include "CDialogBase.h"
 
 #include "CGridMemoryError.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 
 #include "AfxMessageBox.h"
 

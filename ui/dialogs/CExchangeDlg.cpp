@@ -1,7 +1,7 @@
 #include "CExchangeDlg.h"
 
 #include "CFileDialog.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 
 #include <QFile>
 #include <QLineEdit>

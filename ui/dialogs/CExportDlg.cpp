@@ -2,7 +2,7 @@
 
 #include "CCellGrid.h"
 #include "CFileException.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 #include "TextPicture.h"
 
 #include <QCheckBox>

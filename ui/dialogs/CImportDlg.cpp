@@ -5,7 +5,7 @@
 #include "CFile.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 #include "TextPicture.h"
 
 #include <QLineEdit>

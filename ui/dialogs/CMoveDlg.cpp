@@ -1,7 +1,7 @@
 #include "CMoveDlg.h"
 
 #include "CCellGrid.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 
 #include <QLineEdit>
 

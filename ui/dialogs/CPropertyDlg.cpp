@@ -1,7 +1,7 @@
 #include "CPropertyDlg.h"
 
 #include "CCellGrid.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

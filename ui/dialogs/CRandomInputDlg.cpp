@@ -1,7 +1,7 @@
 #include "CRandomInputDlg.h"
 
 #include "CCellGrid.h"
-#include "DialogIds.h"
+#include "CommandIds.h"
 
 #include <QLineEdit>
 #include <QSlider>

@@ -1,0 +1,458 @@
+// The view's commands driven through the real window: enabling and checks, run control on the
+// timer, Temporary Save and Load, turns, mirrors, Resize Fit and the dialog commands.
+#include "CCellGrid.h"
+#include "CMainFrame.h"
+#include "CMoveDlg.h"
+#include "CPropertyDlg.h"
+#include "CTessarel4App.h"
+#include "CTessarel4View.h"
+#include "CommandIds.h"
+#include "DialogTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Every id whose enabling the view decides, with whether it stays enabled while running.
+struct Rule {
+    int id;
+    bool enabledWhileRunning;
+};
+
+const Rule kRules[] = {
+    { ID_EVOLUTION_INFINITY, true },
+    { ID_INPUT_LIFE, true },
+    { ID_INPUT_WALL, true },
+    { ID_INPUT_WALLLIFE, true },
+    { ID_APP_EXIT, true },
+    { ID_TEMP_LOAD, false },
+    { ID_APP_ABOUT, false },
+    { ID_EVOLUTION_1, false },
+    { ID_EVOLUTION_N, false },
+    { ID_FILE_EXPORT, false },
+    { ID_FILE_IMPORT, false },
+    { ID_INPUT_RANDOM, false },
+    { ID_TEMP_SAVE, false },
+    { ID_OP_TURNLEFT, false },
+    { ID_OP_TURNRIGHT, false },
+    { ID_OP_REVERSELR, false },
+    { ID_OP_REVERSEUD, false },
+    { ID_OP_MOVE, false },
+    { ID_PROPERTY, false },
+    { ID_VIEW_RESIZEFIT, false },
+    { ID_FILE_NEW, false },
+    { ID_FILE_OPEN, false },
+    { ID_FILE_SAVE, false },
+    { ID_FILE_SAVE_AS, false },
+    { ID_VIEW_TOOLBAR, false },
+    { ID_VIEW_STATUS_BAR, false },
+};
+
+void PlaceGlider(CCellGrid& grid, int x, int y)
+{
+    grid.SetCell(x + 1, y, Newborn);
+    grid.SetCell(x + 2, y + 1, Newborn);
+    grid.SetCell(x, y + 2, Newborn);
+    grid.SetCell(x + 1, y + 2, Newborn);
+    grid.SetCell(x + 2, y + 2, Newborn);
+}
+
+// Runs `drive` on the modal dialog that the next command opens.
+void WhenDialogOpens(std::function<void(QDialog&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        drive(*dialog);
+    });
+}
+
+} // namespace
+
+class ViewCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void enablingBeforeDuringAfterRun();
+    void disabledCommandDoesNothing();
+    void inputStatesCheckOne();
+    void speedsGiveIntervals_data();
+    void speedsGiveIntervals();
+    void runAddsNPerTick();
+    void slowTicksDoNotPileUp();
+    void evolutionOneAndN();
+    void tempSaveAndLoad();
+    void tempLoadGreyedUntilSaved();
+    void turnLeftRelabelsTopology();
+    void turnRightTurnsCells();
+    void reverseMirrorsCells();
+    void resizeFit_data();
+    void resizeFit();
+    void propertyCommandLaysOut();
+    void moveCommandShiftsOnce();
+    void dialogCancelChangesNothing();
+
+private:
+    void Trigger(int id) { m_frame->GetAction(id)->trigger(); }
+    bool Enabled(int id) const { return m_frame->GetAction(id)->isEnabled(); }
+    bool Checked(int id) const { return m_frame->GetAction(id)->isChecked(); }
+    CCellGrid& Grid() const { return *m_view->m_pGrid; }
+    // Gives the view a client area of w x h pixels when it shows no scroll bars.
+    void SetClientSize(int w, int h);
+
+    std::unique_ptr<CTessarel4App> m_app;
+    CMainFrame* m_frame = nullptr;
+    CTessarel4View* m_view = nullptr;
+};
+
+void ViewCommandsTest::init()
+{
+    m_app = std::make_unique<CTessarel4App>(QStringList { QStringLiteral("tessarel") });
+    QVERIFY(m_app->InitInstance());
+    m_frame = qobject_cast<CMainFrame*>(m_app->m_pMainWnd);
+    QVERIFY(m_frame);
+    m_view = m_frame->GetView();
+    QVERIFY(m_view);
+    m_frame->resize(640, 480);
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+}
+
+void ViewCommandsTest::cleanup()
+{
+    m_frame = nullptr;
+    m_view = nullptr;
+    m_app.reset();
+}
+
+void ViewCommandsTest::SetClientSize(int w, int h)
+{
+    // The frame cannot shrink below its bars' width; the view keeps to its fixed size within it.
+    m_view->setFixedSize(QSize(w, h) + m_view->size() - m_view->contentsRect().size());
+    QApplication::processEvents();
+}
+
+void ViewCommandsTest::enablingBeforeDuringAfterRun()
+{
+    QToolBar* toolBar = m_frame->GetToolBar();
+    auto check = [&](bool running) {
+        m_frame->UpdateCommandUI();
+        for (const Rule& rule : kRules) {
+            const bool expected = rule.id == ID_TEMP_LOAD ? false : !running || rule.enabledWhileRunning;
+            QVERIFY2(Enabled(rule.id) == expected, qPrintable(QStringLiteral("command %1").arg(rule.id)));
+            if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(rule.id)))
+                QVERIFY2(
+                    button->isEnabled() == expected, qPrintable(QStringLiteral("button %1").arg(rule.id)));
+        }
+        QCOMPARE(Checked(ID_EVOLUTION_INFINITY), running);
+        QVERIFY(Checked(ID_INPUT_LIFE));
+        QVERIFY(!Checked(ID_VIEW_TOOLBAR));
+        QVERIFY(!Checked(ID_VIEW_STATUS_BAR));
+    };
+
+    check(false);
+    QVERIFY(!m_view->IsTimerRunning(1));
+    Trigger(ID_EVOLUTION_INFINITY);
+    QVERIFY(m_view->m_bRunning);
+    QCOMPARE(m_view->GetTimerInterval(1), 500);
+    check(true);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QVERIFY(!m_view->m_bRunning);
+    QVERIFY(!m_view->IsTimerRunning(1));
+    check(false);
+}
+
+void ViewCommandsTest::disabledCommandDoesNothing()
+{
+    PlaceGlider(Grid(), 5, 5);
+    Trigger(ID_EVOLUTION_INFINITY);
+    const int generation = Grid().m_generation;
+    const QByteArray cells = Cells(Grid());
+    // Straight to the view, past the disabled action, as a stale shortcut would.
+    for (int id : { ID_EVOLUTION_1, ID_OP_TURNLEFT, ID_OP_REVERSELR, ID_TEMP_SAVE, ID_VIEW_RESIZEFIT })
+        QVERIFY(m_view->OnCmdMsg(id));
+    QCOMPARE(Grid().m_generation, generation);
+    QCOMPARE(Cells(Grid()), cells);
+    QVERIFY(!m_view->m_pSavedGrid);
+    Trigger(ID_EVOLUTION_INFINITY);
+}
+
+void ViewCommandsTest::inputStatesCheckOne()
+{
+    const struct {
+        int id;
+        int state;
+    } inputs[] = { { ID_INPUT_WALL, Wall }, { ID_INPUT_WALLLIFE, WallLife }, { ID_INPUT_LIFE, Newborn } };
+    for (const auto& input : inputs) {
+        Trigger(input.id);
+        QCOMPARE(m_view->m_nInputState, input.state);
+        for (const auto& other : inputs)
+            QCOMPARE(Checked(other.id), other.id == input.id);
+    }
+    // Still available while running.
+    Trigger(ID_EVOLUTION_INFINITY);
+    Trigger(ID_INPUT_WALL);
+    QCOMPARE(m_view->m_nInputState, int(Wall));
+    Trigger(ID_EVOLUTION_INFINITY);
+}
+
+void ViewCommandsTest::speedsGiveIntervals_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("interval"); // 0: no timer
+    QTest::newRow("Very High") << 0 << 50;
+    QTest::newRow("High") << 1 << 100;
+    QTest::newRow("Middle") << 2 << 500;
+    QTest::newRow("Low") << 3 << 2000;
+    QTest::newRow("Very Low") << 4 << 4000;
+    QTest::newRow("out of range") << 5 << 0;
+}
+
+void ViewCommandsTest::speedsGiveIntervals()
+{
+    QFETCH(int, speed);
+    QFETCH(int, interval);
+    m_view->m_nSpeed = speed;
+    Trigger(ID_EVOLUTION_INFINITY);
+    QVERIFY(m_view->m_bRunning);
+    QCOMPARE(m_view->GetTimerInterval(1), interval);
+    QCOMPARE(m_view->IsTimerRunning(1), interval != 0);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QVERIFY(!m_view->m_bRunning);
+    QVERIFY(!m_view->IsTimerRunning(1));
+}
+
+void ViewCommandsTest::runAddsNPerTick()
+{
+    m_view->m_nSkip = 5;
+    m_view->m_nSpeed = 0;
+    PlaceGlider(Grid(), 10, 10);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTRY_VERIFY_WITH_TIMEOUT(Grid().m_generation >= 15, 5000);
+    Trigger(ID_EVOLUTION_INFINITY);
+    const int generation = Grid().m_generation;
+    QCOMPARE(generation % 5, 0);
+    QCOMPARE(m_frame->GetPaneText(2), QString::asprintf("%9d", generation));
+    // Stopped: no more ticks.
+    QTest::qWait(150);
+    QCOMPARE(Grid().m_generation, generation);
+}
+
+void ViewCommandsTest::slowTicksDoNotPileUp()
+{
+    m_view->m_nSpeed = 0; // 50 ms
+    Trigger(ID_EVOLUTION_INFINITY);
+    QApplication::processEvents();
+    const int before = Grid().m_generation;
+    // The event loop is held up for the time of eight ticks, as by a slow step.
+    QTest::qSleep(400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QCOMPARE(Grid().m_generation - before, 1);
+    Trigger(ID_EVOLUTION_INFINITY);
+}
+
+void ViewCommandsTest::evolutionOneAndN()
+{
+    PlaceGlider(Grid(), 0, 0);
+    Trigger(ID_EVOLUTION_1);
+    QCOMPARE(Grid().m_generation, 1);
+    m_view->m_nSkip = 7;
+    Trigger(ID_EVOLUTION_N);
+    QCOMPARE(Grid().m_generation, 8);
+    QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("        8"));
+    // Five live cells out of 4096.
+    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.122%"));
+}
+
+void ViewCommandsTest::tempSaveAndLoad()
+{
+    CCellGrid& grid = Grid();
+    grid.Resize(40, 30);
+    grid.m_topology = Torus;
+    grid.m_born[6] = 1;
+    PlaceGlider(grid, 3, 3);
+    m_view->OnInitialUpdate();
+    m_view->m_nSkip = 12;
+    Trigger(ID_EVOLUTION_N);
+    QCOMPARE(grid.m_generation, 12);
+    const QByteArray saved = Cells(grid);
+    Trigger(ID_TEMP_SAVE);
+    QVERIFY(Enabled(ID_TEMP_LOAD));
+
+    for (int i = 0; i < 10; ++i)
+        Trigger(ID_EVOLUTION_1);
+    Trigger(ID_OP_TURNLEFT); // a different shape and topology too
+    QCOMPARE(Grid().m_generation, 22);
+
+    Trigger(ID_TEMP_LOAD);
+    CCellGrid& loaded = Grid();
+    QCOMPARE(loaded.m_width, 40);
+    QCOMPARE(loaded.m_height, 30);
+    QCOMPARE(loaded.m_topology, Torus);
+    QCOMPARE(loaded.m_born[6], std::uint8_t(1));
+    QCOMPARE(loaded.m_generation, 12);
+    QCOMPARE(Cells(loaded), saved);
+    QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("       12"));
+    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.000%"));
+    QCOMPARE(m_view->GetTotalSize(), QSize(40 * 8, 30 * 8));
+
+    // The copy stays for further loads, also after New.
+    Trigger(ID_EVOLUTION_1);
+    Trigger(ID_FILE_NEW);
+    QCOMPARE(Grid().m_width, 64);
+    QVERIFY(Enabled(ID_TEMP_LOAD));
+    Trigger(ID_TEMP_LOAD);
+    QCOMPARE(Grid().m_generation, 12);
+    QCOMPARE(Cells(Grid()), saved);
+}
+
+void ViewCommandsTest::tempLoadGreyedUntilSaved()
+{
+    m_frame->UpdateCommandUI();
+    QVERIFY(!Enabled(ID_TEMP_LOAD));
+    Trigger(ID_FILE_NEW);
+    QVERIFY(!Enabled(ID_TEMP_LOAD));
+    const int generation = Grid().m_generation;
+    QVERIFY(m_view->OnCmdMsg(ID_TEMP_LOAD)); // refused, not a crash on the missing copy
+    QCOMPARE(Grid().m_generation, generation);
+}
+
+void ViewCommandsTest::turnLeftRelabelsTopology()
+{
+    Grid().Resize(64, 32);
+    Grid().m_topology = PillerLR;
+    m_view->OnInitialUpdate();
+    QCOMPARE(m_view->GetTotalSize(), QSize(64 * 8, 32 * 8));
+    Trigger(ID_OP_TURNLEFT);
+    QCOMPARE(Grid().m_width, 32);
+    QCOMPARE(Grid().m_height, 64);
+    QCOMPARE(Grid().m_topology, PillerUD);
+    QCOMPARE(m_view->GetTotalSize(), QSize(32 * 8, 64 * 8));
+    QCOMPARE(m_frame->GetPaneText(4), QStringLiteral("Piller(UD)"));
+}
+
+void ViewCommandsTest::turnRightTurnsCells()
+{
+    Grid().Resize(20, 16);
+    Grid().SetCell(0, 0, Wall);
+    CCellGrid expected;
+    expected.Resize(20, 16);
+    expected.SetCell(0, 0, Wall);
+    expected.TurnRight();
+    m_view->OnInitialUpdate();
+    Trigger(ID_OP_TURNRIGHT);
+    QCOMPARE(Grid().m_width, 16);
+    QCOMPARE(Cells(Grid()), Cells(expected));
+    QCOMPARE(m_view->GetTotalSize(), QSize(16 * 8, 20 * 8));
+}
+
+void ViewCommandsTest::reverseMirrorsCells()
+{
+    Grid().SetCell(1, 2, WallLife);
+    Trigger(ID_OP_REVERSELR);
+    QCOMPARE(Grid().GetCell(62, 2), WallLife);
+    Trigger(ID_OP_REVERSEUD);
+    QCOMPARE(Grid().GetCell(62, 61), WallLife);
+    QCOMPARE(Grid().GetCell(1, 2), Empty);
+}
+
+void ViewCommandsTest::resizeFit_data()
+{
+    QTest::addColumn<int>("clientWidth");
+    QTest::addColumn<int>("clientHeight");
+    QTest::addColumn<int>("cellSize");
+    QTest::addColumn<QSize>("grid");
+    QTest::newRow("400 x 300 at 8") << 400 << 300 << 8 << QSize(50, 37);
+    QTest::newRow("300 x 200 at 32, clamped up") << 300 << 200 << 32 << QSize(16, 16);
+}
+
+void ViewCommandsTest::resizeFit()
+{
+    QFETCH(int, clientWidth);
+    QFETCH(int, clientHeight);
+    QFETCH(int, cellSize);
+    QFETCH(QSize, grid);
+    Grid().SetCell(2, 3, Survivor);
+    Grid().SetCell(60, 60, Survivor);
+    m_view->m_nCellSize = cellSize;
+    SetClientSize(clientWidth, clientHeight);
+    Trigger(ID_VIEW_RESIZEFIT);
+    QCOMPARE(QSize(Grid().m_width, Grid().m_height), grid);
+    QCOMPARE(Grid().GetCell(2, 3), Survivor); // the overlap stays
+    QCOMPARE(m_view->GetTotalSize(), grid * cellSize);
+    QApplication::processEvents();
+    if (grid * cellSize == QSize(clientWidth, clientHeight).boundedTo(grid * cellSize))
+        QCOMPARE(m_view->GetClientRect().size(),
+            QSize(clientWidth, clientHeight)); // the grid fits: no scroll bars
+}
+
+void ViewCommandsTest::propertyCommandLaysOut()
+{
+    WhenDialogOpens([](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        QCOMPARE(dlg.TemplateId(), int(IDD_PROPERTY));
+        Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("100"));
+        Button(dlg, IDC_TOPOLOGY_TORUS)->setChecked(true);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PIXEL_SIZE))->setCurrentIndex(4);
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PLAY_SPEED))->setCurrentIndex(0);
+        Button(dlg, IDOK)->click();
+    });
+    Trigger(ID_PROPERTY);
+    QCOMPARE(Grid().m_width, 100);
+    QCOMPARE(m_view->m_nCellSize, 32);
+    QCOMPARE(m_view->GetTotalSize(), QSize(100 * 32, 64 * 32));
+    QCOMPARE(m_frame->GetPaneText(4), QStringLiteral("Torus"));
+    Trigger(ID_EVOLUTION_INFINITY);
+    QCOMPARE(m_view->GetTimerInterval(1), 50);
+    Trigger(ID_EVOLUTION_INFINITY);
+}
+
+void ViewCommandsTest::moveCommandShiftsOnce()
+{
+    Grid().m_topology = Torus;
+    PlaceGlider(Grid(), 0, 0);
+    CCellGrid expected;
+    expected.m_topology = Torus;
+    PlaceGlider(expected, 0, 0);
+    expected.Move(3, -2);
+    WhenDialogOpens([](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        QCOMPARE(dlg.TemplateId(), int(IDD_MOVE));
+        Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("3"));
+        Edit(dlg, IDC_Y_AXIS)->setText(QStringLiteral("-2"));
+        Button(dlg, IDOK)->click();
+    });
+    Trigger(ID_OP_MOVE);
+    QCOMPARE(Cells(Grid()), Cells(expected));
+    QCOMPARE(Grid().GetCell(4, 62), Newborn);
+}
+
+void ViewCommandsTest::dialogCancelChangesNothing()
+{
+    PlaceGlider(Grid(), 4, 4);
+    Grid().m_generation = 3;
+    const QByteArray cells = Cells(Grid());
+    for (int id : { ID_PROPERTY, ID_OP_MOVE, ID_INPUT_RANDOM, ID_FILE_IMPORT, ID_FILE_EXPORT }) {
+        WhenDialogOpens([](QDialog& dialog) { dialog.reject(); });
+        Trigger(id);
+        QCOMPARE(Cells(Grid()), cells);
+        QCOMPARE(Grid().m_width, 64);
+        QCOMPARE(Grid().m_generation, 3);
+    }
+    QCOMPARE(m_view->m_nCellSize, 8);
+}
+
+QTEST_MAIN(ViewCommandsTest)
+#include "ViewCommandsTest.moc"
