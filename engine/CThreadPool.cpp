@@ -1,5 +1,31 @@
 #include "CThreadPool.h"
 
+#include <chrono>
+
+#include <immintrin.h>
+
+namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+// Spins until done() or kSpin has passed; true when done.
+template <typename Done>
+bool SpinUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+    }
+}
+
+} // namespace
+
 CThreadPool::~CThreadPool()
 {
     {
@@ -21,8 +47,8 @@ void CThreadPool::Grow(int workers)
 {
     while (static_cast<int>(m_workers.size()) < workers) {
         const int part = static_cast<int>(m_workers.size()) + 1;
-        // The worker starts from the current epoch: a job posted before it first takes the lock
-        // must not be missed.
+        // The worker starts from the current epoch: a job posted before it first looks must not
+        // be missed.
         const std::uint64_t epoch = m_epoch;
         m_workers.emplace_back([this, part, epoch] { WorkerLoop(part, epoch); });
     }
@@ -40,34 +66,46 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
         m_fn = fn;
         m_job = job;
         m_parts = parts;
-        m_pending = parts - 1;
-        ++m_epoch;
+        m_pending.store(parts - 1, std::memory_order_relaxed);
+        m_epoch.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     fn(job, 0);
+    if (SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }))
+        return;
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending == 0; });
+    m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
 }
 
 void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
 {
     for (;;) {
-        PartFn fn = nullptr;
-        void* job = nullptr;
-        {
+        const auto posted = [&] { return m_stop.load(std::memory_order_relaxed) || m_epoch.load(std::memory_order_acquire) != seen; };
+        if (!SpinUntil(posted)) {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_epoch != seen; });
-            if (m_stop)
-                return;
-            seen = m_epoch;
-            if (part >= m_parts)
-                continue;
+            m_wake.wait(lock, posted);
+        }
+        if (m_stop)
+            return;
+        PartFn fn;
+        void* job;
+        int parts;
+        {
+            // The epoch and its job together: a later job may already be posted when this
+            // worker has no part in the current one.
+            std::lock_guard lock(m_mutex);
+            seen = m_epoch.load(std::memory_order_relaxed);
             fn = m_fn;
             job = m_job;
+            parts = m_parts;
         }
+        if (part >= parts)
+            continue;
         fn(job, part);
-        std::lock_guard lock(m_mutex);
-        if (--m_pending == 0)
+        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the lock, so the caller cannot miss it between its test and its wait.
+            std::lock_guard lock(m_mutex);
             m_done.notify_one();
+        }
     }
 }

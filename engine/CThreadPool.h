@@ -1,11 +1,14 @@
 // A persistent set of worker threads for the step. Run(parts, job) runs job(0) on the calling
 // thread and job(1..parts-1) on workers 1..parts-1, always the same worker for the same part
-// (so each keeps its columns in its own cache), and returns when all parts are done. Waiting
-// blocks on a condition variable rather than spinning, so a busy machine does not collapse.
-// Run allocates nothing once the pool has grown to the number of parts; it is called from one
-// thread at a time.
+// (so each keeps its columns in its own cache), and returns when all parts are done.
+//
+// Waiting spins for a few tens of microseconds, which covers the gap between the generations of
+// a running evolution, and then blocks on a condition variable, so that idle or crowded-out
+// workers cost nothing and a busy machine does not collapse. Run allocates nothing once the pool
+// has grown to the number of parts; it is called from one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -38,10 +41,11 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::vector<std::thread> m_workers;
-    std::uint64_t m_epoch = 0;
+    // Written under m_mutex; read without it while spinning.
+    std::atomic<std::uint64_t> m_epoch { 0 };
+    std::atomic<int> m_pending { 0 };
+    std::atomic<bool> m_stop { false };
     int m_parts = 0;
-    int m_pending = 0;
     PartFn m_fn = nullptr;
     void* m_job = nullptr;
-    bool m_stop = false;
 };

@@ -1,0 +1,135 @@
+// tessarel_bench: the performance targets of the step, the transforms, the files and the paint.
+//
+//   tessarel_bench [--quick] [Google Benchmark flags, e.g. --benchmark_filter=step/avx2]
+//       runs the benchmarks and then prints every target as MET or MISSED;
+//       --quick leaves out the 16384^2 grids.
+//   tessarel_bench --soup W H GENERATIONS THREADS [DEPTH]
+//       times Evolve(GENERATIONS) of a W x H 50% soup (Torus, B3/S23) and prints the seconds
+//       and cell updates per second (used by compare_golly.sh); THREADS and DEPTH 0: automatic.
+//   tessarel_bench --soup-rle W H FILE
+//       writes the same kind of soup as an RLE pattern for bgolly.
+#include "BenchSupport.h"
+
+#include "StepConfig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                RecordRun(run.run_name.function_name, run.real_accumulated_time, static_cast<double>(run.iterations));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+int RunSoup(int w, int h, int generations, int threads, int depth)
+{
+    SetStepThreads(threads);
+    SetStepBlockDepth(depth);
+    CCellGrid& grid = SoupGrid(w);
+    if (h != w) {
+        grid.Resize(w, h);
+        grid.FillRandom(50);
+    }
+    // Once, and back, so that both buffers are in memory before the clock starts.
+    grid.Evolve(1);
+    grid.ReverseLR();
+    const auto t0 = std::chrono::steady_clock::now();
+    grid.Evolve(generations);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.6f seconds %.4g cells/s threads %d path %s\n", s,
+        static_cast<double>(w) * h * generations / s, threads == 0 ? StepCoreCount() : threads,
+        StepPathName(CurrentStepPath()));
+    return 0;
+}
+
+// The soup in RLE: b dead, o alive, $ end of row, ! end.
+int WriteSoupRle(int w, int h, const char* path)
+{
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    CCellGrid& grid = SoupGrid(w);
+    std::fprintf(f, "x = %d, y = %d, rule = B3/S23\n", w, h);
+    int column = 0;
+    auto put = [&](int count, char c) {
+        char run[16];
+        const int n = count > 1 ? std::snprintf(run, sizeof run, "%d%c", count, c) : std::snprintf(run, sizeof run, "%c", c);
+        if (column + n > 70) {
+            std::fputc('\n', f);
+            column = 0;
+        }
+        std::fputs(run, f);
+        column += n;
+    };
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        while (x < w) {
+            const bool live = grid.GetCell(x, y) != Empty;
+            int n = 1;
+            while (x + n < w && (grid.GetCell(x + n, y) != Empty) == live)
+                ++n;
+            if (live || x + n < w)
+                put(n, live ? 'o' : 'b');
+            x += n;
+        }
+        put(1, y + 1 < h ? '$' : '!');
+    }
+    std::fputc('\n', f);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--soup") == 0)
+        return RunSoup(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+            argc == 7 ? std::atoi(argv[6]) : 0);
+    if (argc == 5 && std::strcmp(argv[1], "--soup-rle") == 0)
+        return WriteSoupRle(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            Options().quick = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
+        return 1;
+
+    RegisterStepBenchmarks();
+    RegisterTransformBenchmarks();
+    RegisterFileBenchmarks();
+    RegisterPaintBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
+    bool all = ReportStepTargets();
+    all &= ReportTransformTargets();
+    all &= ReportFileTargets();
+    all &= ReportPaintTargets();
+    std::printf("%s\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
+    return 0;
+}

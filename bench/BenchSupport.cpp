@@ -1,0 +1,98 @@
+#include "BenchSupport.h"
+
+#include "RandomGrid.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+std::unique_ptr<CCellGrid> g_soup;
+int g_soupSize = 0;
+bool g_soupWalls = false;
+std::map<std::string, double> g_items;
+std::map<std::string, double> g_rates;
+
+} // namespace
+
+BenchOptions& Options()
+{
+    static BenchOptions options;
+    return options;
+}
+
+std::initializer_list<int> StepSizes()
+{
+    static constexpr std::initializer_list<int> quick { 256, 1024, 4096 };
+    static constexpr std::initializer_list<int> full { 256, 1024, 4096, 16384 };
+    return Options().quick ? quick : full;
+}
+
+CCellGrid& SoupGrid(int size, bool walls)
+{
+    if (!g_soup || g_soupSize != size || g_soupWalls != walls) {
+        g_soup.reset();
+        g_soup = std::make_unique<CCellGrid>();
+        g_soup->Resize(size, size);
+        g_soup->m_topology = Torus;
+        CellMix mix;
+        mix.newborn = 50;
+        mix.survivor = 0;
+        mix.wall = walls ? 4 : 0;
+        mix.wallLife = walls ? 1 : 0;
+        std::mt19937 rng(20261222u + static_cast<unsigned>(size));
+        RandomizeCells(*g_soup, rng, mix);
+        g_soupSize = size;
+        g_soupWalls = walls;
+    }
+    return *g_soup;
+}
+
+void DropSoupGrid()
+{
+    g_soup.reset();
+    g_soupSize = 0;
+}
+
+void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
+    std::function<void()> setup)
+{
+    g_items[name] = items;
+    const std::string counter = std::string(unit) + "/s";
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        if (setup)
+            setup();
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            body();
+            const auto t1 = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+        state.counters[counter] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
+    })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+}
+
+void RecordRun(const std::string& name, double seconds, double iterations)
+{
+    const auto it = g_items.find(name);
+    if (it != g_items.end() && seconds > 0)
+        g_rates[name] = it->second * iterations / seconds;
+}
+
+double MeasuredRate(const std::string& name)
+{
+    const auto it = g_rates.find(name);
+    return it == g_rates.end() ? 0.0 : it->second;
+}
+
+bool Target(bool met, const std::string& text)
+{
+    std::printf("  %-7s %s\n", met ? "MET" : "MISSED", text.c_str());
+    return met;
+}

@@ -1,0 +1,5 @@
+// Built without the files library: no file benchmarks.
+#include "BenchSupport.h"
+
+void RegisterFileBenchmarks() { }
+bool ReportFileTargets() { return true; }

@@ -1,0 +1,157 @@
+// The step: the reference against every path and thread count, blocked passes, and the copy
+// bandwidth of the same buffer as the yardstick for the large grids.
+#include "BenchSupport.h"
+
+#include "CThreadPool.h"
+#include "CellBuffer.h"
+#include "ReferenceStep.h"
+#include "StepConfig.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBlockedGenerations = 8;
+constexpr StepPath kPaths[] = { StepPath::Plain, StepPath::Ssse3, StepPath::Avx2 };
+
+std::string ThreadName(int threads) { return threads == 0 ? "tall" : "t" + std::to_string(threads); }
+
+double Cells(int size) { return static_cast<double>(size) * size; }
+
+void Configure(StepPath path, int threads, int depth)
+{
+    SetStepPath(path);
+    SetStepThreads(threads);
+    SetStepBlockDepth(depth);
+}
+
+// Two buffers the size of a grid's cell buffer, touched once so that the copy measures the
+// memory and not the page faults.
+struct CopyBuffers {
+    std::vector<std::uint8_t> src;
+    std::vector<std::uint8_t> dst;
+};
+CopyBuffers& Buffers(std::size_t bytes)
+{
+    static CopyBuffers b;
+    if (b.src.size() != bytes) {
+        b.src.assign(bytes, 1);
+        b.dst.assign(bytes, 0);
+    }
+    return b;
+}
+
+void ParallelCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes, int threads)
+{
+    auto job = [&](int t) {
+        const std::size_t a = bytes * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+        const std::size_t b = bytes * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
+        std::memcpy(dst + a, src + a, b - a);
+    };
+    CThreadPool::Shared().Run(threads, job);
+}
+
+int Resolve(int threads) { return threads == 0 ? StepCoreCount() : threads; }
+
+} // namespace
+
+void RegisterStepBenchmarks()
+{
+    for (const int size : StepSizes()) {
+        AddBench("reference/" + std::to_string(size), Cells(size), "cells",
+            [size] { ReferenceEvolve(SoupGrid(size), 1); });
+        for (const StepPath path : kPaths) {
+            if (!StepPathAvailable(path))
+                continue;
+            for (const int threads : { 1, 2, 0 }) {
+                for (const bool walls : { false, true }) {
+                    const std::string name = std::string("step/") + StepPathName(path) + "/" + ThreadName(threads) + "/"
+                        + std::to_string(size) + (walls ? "/walls" : "");
+                    AddBench(
+                        name, Cells(size), "cells", [size, walls] { SoupGrid(size, walls).Evolve(1); },
+                        [=] { Configure(path, Resolve(threads), 1); });
+                }
+            }
+        }
+        for (const int threads : { 1, 2, 0 }) {
+            const std::size_t bytes = CellBuffer::BytesFor(size, size);
+            AddBench(
+                "copy/" + ThreadName(threads) + "/" + std::to_string(size), static_cast<double>(bytes), "bytes",
+                [bytes, threads] {
+                    CopyBuffers& b = Buffers(bytes);
+                    ParallelCopy(b.dst.data(), b.src.data(), bytes, Resolve(threads));
+                },
+                [bytes] { Buffers(bytes); });
+        }
+        if (size < 4096)
+            continue;
+        for (const int threads : { 1, 2, 0 }) {
+            for (const int depth : { 1, 0 }) {
+                const std::string name = std::string(depth == 1 ? "evolve8-unblocked/" : "evolve8/") + "avx2/"
+                    + ThreadName(threads) + "/" + std::to_string(size);
+                AddBench(
+                    name, kBlockedGenerations * Cells(size), "cells",
+                    [size] { SoupGrid(size).Evolve(kBlockedGenerations); },
+                    [=] { Configure(StepPath::Avx2, Resolve(threads), depth); });
+            }
+        }
+    }
+}
+
+namespace {
+
+double Ratio(const std::string& a, const std::string& b)
+{
+    const double rb = MeasuredRate(b);
+    return rb > 0 ? MeasuredRate(a) / rb : 0.0;
+}
+
+std::string Format(const char* fmt, double a, double b = 0, double c = 0)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, fmt, a, b, c);
+    return line;
+}
+
+} // namespace
+
+bool ReportStepTargets()
+{
+    bool all = true;
+    const std::string tall = ThreadName(0);
+    for (const int size : { 1024, 4096, 16384 }) {
+        const std::string s = std::to_string(size);
+        if (const double avx = Ratio("step/avx2/t1/" + s, "reference/" + s))
+            all &= Target(avx >= 60, Format("one core, AVX2 at %.0f^2: %.1fx the reference (target 60x)", size, avx));
+        if (const double ssse3 = Ratio("step/ssse3/t1/" + s, "reference/" + s))
+            all &= Target(
+                ssse3 >= 30, Format("one core, SSSE3 at %.0f^2: %.1fx the reference (target 30x)", size, ssse3));
+    }
+    // Two cores against one where the step is bound by the cores: single generations of a grid
+    // that stays in the caches, and blocked passes on the large grids. Single generations of
+    // grids larger than the cache are bound by memory and get the copy-bound target below.
+    if (const double two = Ratio("step/avx2/t2/1024", "step/avx2/t1/1024"))
+        all &= Target(two >= 1.8, Format("two cores at 1024^2, one generation: %.2fx one core (target 1.8x)", two));
+    for (const int size : { 4096, 16384 }) {
+        const std::string s = std::to_string(size);
+        if (const double two = Ratio("evolve8/avx2/t2/" + s, "evolve8/avx2/t1/" + s))
+            all &= Target(two >= 1.8, Format("two cores at %.0f^2, Evolve(8): %.2fx one core (target 1.8x)", size, two));
+        if (const double two = Ratio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
+            std::printf("  (info)  two cores at %d^2, one generation: %.2fx one core\n", size, two);
+    }
+    // One cell update moves one byte in and one out, as a copy of the buffer does.
+    const std::string big = "16384";
+    if (const double single = Ratio("step/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
+        all &= Target(single >= 0.6,
+            Format("all %.0f cores at 16384^2, one generation: %.0f%% of the copy bound (target 60%%)", StepCoreCount(),
+                100 * single));
+    if (const double blocked = Ratio("evolve8/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
+        all &= Target(blocked >= 1.5,
+            Format("all %.0f cores at 16384^2, Evolve(8): %.0f%% of the copy bound (target 150%%)", StepCoreCount(),
+                100 * blocked));
+    return all;
+}

@@ -1,0 +1,72 @@
+// The whole-grid operations against a plain copy of the grid's bytes on one thread.
+#include "BenchSupport.h"
+
+#include "CellBuffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 4096;
+
+struct Operation {
+    const char* name;
+    void (*run)(CCellGrid&);
+};
+
+const Operation kOperations[] = {
+    { "ReverseLR", [](CCellGrid& g) { g.ReverseLR(); } },
+    { "ReverseUD", [](CCellGrid& g) { g.ReverseUD(); } },
+    { "TurnLeft", [](CCellGrid& g) { g.TurnLeft(); } },
+    { "TurnRight", [](CCellGrid& g) { g.TurnRight(); } },
+    { "MoveTorus", [](CCellGrid& g) { g.Move(1001, -517); } },
+    { "MoveKleinLR", [](CCellGrid& g) {
+         g.m_topology = KleinLR;
+         g.Move(4097 + 13, 29);
+         g.m_topology = Torus;
+     } },
+    { "FillRandom", [](CCellGrid& g) { g.FillRandom(50); } },
+    { "Clone", [](CCellGrid& g) { benchmark::DoNotOptimize(g.Clone()); } },
+};
+
+std::string CopyName() { return "copy/t1-grid/" + std::to_string(kSize); }
+
+} // namespace
+
+void RegisterTransformBenchmarks()
+{
+    const std::size_t bytes = CellBuffer::BytesFor(kSize, kSize);
+    static std::vector<std::uint8_t> src, dst;
+    AddBench(
+        CopyName(), static_cast<double>(bytes), "bytes", [bytes] { std::memcpy(dst.data(), src.data(), bytes); },
+        [bytes] {
+            src.assign(bytes, 1);
+            dst.assign(bytes, 0);
+        });
+    for (const Operation& op : kOperations) {
+        auto run = op.run;
+        AddBench("transform/" + std::string(op.name) + "/" + std::to_string(kSize), static_cast<double>(bytes), "bytes",
+            [run] { run(SoupGrid(kSize)); });
+    }
+}
+
+bool ReportTransformTargets()
+{
+    bool all = true;
+    const double copy = MeasuredRate(CopyName());
+    if (copy == 0)
+        return true;
+    for (const Operation& op : kOperations) {
+        const double rate = MeasuredRate("transform/" + std::string(op.name) + "/" + std::to_string(kSize));
+        if (rate == 0)
+            continue;
+        const double slower = copy / rate;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of a plain copy (target 3x)", op.name, kSize, slower);
+        all &= Target(slower <= 3.0, line);
+    }
+    return all;
+}
