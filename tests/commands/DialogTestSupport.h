@@ -68,6 +68,17 @@ inline bool ShowActive(QWidget& dialog)
     return QTest::qWaitForWindowActive(&dialog);
 }
 
+// The resource numbers that the focus visits on `count` presses of Tab.
+inline QList<int> TabCycle(int count)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ids << QApplication::focusWidget()->property("id").toInt();
+    }
+    return ids;
+}
+
 inline QLineEdit* Edit(const CDialogBase& dlg, int id)
 {
     return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));

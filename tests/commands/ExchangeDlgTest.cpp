@@ -78,6 +78,10 @@ void ExchangeDlgTest::exportStartsWithDefaultLetters()
     QCOMPARE(Edit(dlg, IDC_SPACE_LETTER)->maxLength(), 2);
     QVERIFY(!Button(dlg, IDC_CUT_MARGIN)->isChecked());
     QVERIFY(Edit(dlg, IDC_FILE)->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_FILE));
+    QCOMPARE(TabCycle(7),
+        (QList<int> {
+            IDC_REFERENCE, IDC_CUT_MARGIN, IDC_LIFE_LETTER, IDC_SPACE_LETTER, IDOK, IDCANCEL, IDC_FILE }));
 }
 
 void ExchangeDlgTest::exportWholeGrid()
@@ -169,6 +173,10 @@ void ExchangeDlgTest::importStartsWithDefaultMargins()
     QCOMPARE(Edit(dlg, IDC_TB_MARGIN)->text(), QStringLiteral("10"));
     QCOMPARE(Edit(dlg, IDC_LIFE_LETTER)->text(), QStringLiteral("O"));
     QCOMPARE(Edit(dlg, IDC_LIFE_LETTER)->maxLength(), 2);
+    QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_FILE));
+    QCOMPARE(TabCycle(7),
+        (QList<int> {
+            IDC_REFERENCE, IDC_LR_MARGIN, IDC_TB_MARGIN, IDC_LIFE_LETTER, IDOK, IDCANCEL, IDC_FILE }));
 }
 
 void ExchangeDlgTest::importGlider_data()

@@ -45,6 +45,7 @@ void MoveRandomDlgTest::moveOpensAtZeroWithFocusOnOk()
     QCOMPARE(Edit(dlg, IDC_X_AXIS)->text(), QStringLiteral("0"));
     QCOMPARE(Edit(dlg, IDC_Y_AXIS)->text(), QStringLiteral("0"));
     QCOMPARE(QApplication::focusWidget(), Button(dlg, IDOK));
+    QCOMPARE(TabCycle(4), (QList<int> { IDCANCEL, IDC_X_AXIS, IDC_Y_AXIS, IDOK }));
 }
 
 void MoveRandomDlgTest::moveOffsets_data()
@@ -149,6 +150,7 @@ void MoveRandomDlgTest::randomPercentFollowsThumb()
     QCOMPARE(Edit(dlg, IDC_RANDOM_PERCENT)->text(), QStringLiteral("0%"));
     QVERIFY(Edit(dlg, IDC_RANDOM_PERCENT)->isReadOnly());
     QCOMPARE(QApplication::focusWidget(), Button(dlg, IDOK));
+    QCOMPARE(TabCycle(4), (QList<int> { IDCANCEL, IDC_RANDOM_SLIDER, IDC_RANDOM_PERCENT, IDOK }));
 
     slider->setSliderPosition(37);
     QCOMPARE(Edit(dlg, IDC_RANDOM_PERCENT)->text(), QStringLiteral("37%"));

@@ -253,12 +253,7 @@ void PropertyDlgTest::tabOrderFollowsTemplate()
         expected << IDC_SURVIVE_0 + i;
     expected << IDC_DEFAULT << IDC_PIXEL_SIZE << IDC_PLAY_SPEED << IDC_DRAW_LINE << IDOK << IDCANCEL
              << IDC_SKIP_N << IDC_X_AXIS;
-    QList<int> seen;
-    for (int i = 0; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        seen << QApplication::focusWidget()->property("id").toInt();
-    }
-    QCOMPARE(seen, expected);
+    QCOMPARE(TabCycle(expected.size()), expected);
 }
 
 void PropertyDlgTest::resizeWithoutMemoryAppliesNothing()

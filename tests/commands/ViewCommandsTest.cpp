@@ -1,6 +1,7 @@
 // The view's commands driven through the real window: enabling and checks, run control on the
 // timer, Temporary Save and Load, turns, mirrors, Resize Fit and the dialog commands.
 #include "CCellGrid.h"
+#include "CFileDialog.h"
 #include "CMainFrame.h"
 #include "CMoveDlg.h"
 #include "CPropertyDlg.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void propertyCommandLaysOut();
     void moveCommandShiftsOnce();
     void dialogCancelChangesNothing();
+    void gliderSession();
 
 private:
     void Trigger(int id) { m_frame->GetAction(id)->trigger(); }
@@ -452,6 +455,76 @@ void ViewCommandsTest::dialogCancelChangesNothing()
         QCOMPARE(Grid().m_generation, 3);
     }
     QCOMPARE(m_view->m_nCellSize, 8);
+}
+
+// A new user's session: draw a glider with the mouse, run it on a torus at Very High, stop,
+// turn it, export it cut to its cells, start anew and import it back.
+void ViewCommandsTest::gliderSession()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("glider.txt"));
+    MessageCapture boxes;
+    const auto previous = CFileDialog::SetHandler([&](bool, const QString&) { return path; });
+
+    for (const QPoint cell :
+        { QPoint(11, 10), QPoint(12, 11), QPoint(10, 12), QPoint(11, 12), QPoint(12, 12) })
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, cell * 8 + QPoint(4, 4));
+    QCOMPARE(Cells(Grid()).count(char(Newborn)), 5);
+
+    WhenDialogOpens([](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        Button(dlg, IDC_TOPOLOGY_TORUS)->click();
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PLAY_SPEED))->setCurrentIndex(0);
+        Button(dlg, IDOK)->click();
+    });
+    Trigger(ID_PROPERTY);
+    QCOMPARE(m_frame->GetPaneText(4), QStringLiteral("Torus"));
+    Trigger(ID_EVOLUTION_INFINITY);
+    QCOMPARE(m_view->GetTimerInterval(1), 50);
+    // Long enough for the glider to cross the torus's edges.
+    QTRY_VERIFY_WITH_TIMEOUT(Grid().m_generation >= 60, 10000);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QCOMPARE(Cells(Grid()).count(char(Newborn)) + Cells(Grid()).count(char(Survivor)), 5);
+
+    Trigger(ID_OP_TURNRIGHT);
+    WhenDialogOpens([](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        QCOMPARE(dlg.TemplateId(), int(IDD_EXPORT));
+        Button(dlg, IDC_REFERENCE)->click();
+        Button(dlg, IDC_CUT_MARGIN)->click();
+        Button(dlg, IDOK)->click();
+    });
+    Trigger(ID_FILE_EXPORT);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray picture = file.readAll();
+    file.close();
+    // Some phase of a glider: three rows of three cells, five of them live.
+    QCOMPARE(picture.size(), 12);
+    QCOMPARE(picture.count('O'), 5);
+    QCOMPARE(picture.count('\n'), 3);
+
+    Trigger(ID_FILE_NEW);
+    QCOMPARE(Cells(Grid()).count(char(Empty)), 64 * 64);
+    WhenDialogOpens([](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        QCOMPARE(dlg.TemplateId(), int(IDD_IMPORT));
+        Button(dlg, IDC_REFERENCE)->click();
+        Edit(dlg, IDC_LR_MARGIN)->setText(QStringLiteral("0"));
+        Edit(dlg, IDC_TB_MARGIN)->setText(QStringLiteral("0"));
+        Button(dlg, IDOK)->click();
+    });
+    Trigger(ID_FILE_IMPORT);
+    CFileDialog::SetHandler(previous);
+    QCOMPARE(Grid().m_width, 16);
+    QCOMPARE(Grid().m_topology, Torus);
+    QCOMPARE(m_view->GetTotalSize(), QSize(16 * 8, 16 * 8));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(Grid().GetCell(x, y) == Newborn, picture.at(y * 4 + x) == 'O');
+    QCOMPARE(boxes.texts,
+        (QStringList { QStringLiteral("Export Completed."), QStringLiteral("Import Completed.") }));
 }
 
 QTEST_MAIN(ViewCommandsTest)
