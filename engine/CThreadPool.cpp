@@ -1,6 +1,8 @@
 #include "CThreadPool.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include <immintrin.h>
 
@@ -56,21 +58,32 @@ void CThreadPool::Grow(int workers)
 
 void CThreadPool::RunParts(int parts, PartFn fn, void* job)
 {
-    if (parts <= 1) {
-        fn(job, 0);
+    if (parts > 1) {
+        try {
+            Grow(parts - 1);
+        } catch (const std::exception&) {
+            // No more threads to be had (a process or address-space limit): the parts that no
+            // worker takes run on this thread, so the step still completes.
+        }
+    }
+    const int handed = std::min(parts - 1, static_cast<int>(m_workers.size()));
+    if (handed <= 0) {
+        for (int part = 0; part < std::max(parts, 1); ++part)
+            fn(job, part);
         return;
     }
-    Grow(parts - 1);
     {
         std::lock_guard lock(m_mutex);
         m_fn = fn;
         m_job = job;
-        m_parts = parts;
-        m_pending.store(parts - 1, std::memory_order_relaxed);
+        m_parts = handed + 1;
+        m_pending.store(handed, std::memory_order_relaxed);
         m_epoch.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     fn(job, 0);
+    for (int part = handed + 1; part < parts; ++part)
+        fn(job, part);
     if (SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }))
         return;
     std::unique_lock lock(m_mutex);
