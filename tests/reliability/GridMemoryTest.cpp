@@ -35,7 +35,9 @@ std::unique_ptr<CCellGrid> BusyGrid(int width, int height)
     params.minHeight = params.maxHeight = height;
     params.topology = KleinLR;
     auto grid = MakeRandomGrid(rng, params);
-    grid->Evolve(1); // a density of its own
+    // A density of its own, without a step: a step here would start the step's worker threads
+    // before the limit.
+    grid->m_density = 0.375;
     return grid;
 }
 
@@ -136,6 +138,21 @@ TEST(GridMemoryLimits, TurnsStepsAndMovesNeedNoMemory)
         Check(grid->m_width == 1000 && grid->m_height == 3000 && grid->m_topology == KleinUD,
             "the turns did not exchange the sizes and relabel the topology");
         CheckUnchanged(*expected, *grid, "after turns, steps, a mirror and a move without memory");
+    }));
+}
+
+// The step spreads large grids over worker threads. Where no thread can be started (each needs
+// its stack mapped), the step must still finish on the calling thread with the exact result.
+// The parent process never steps a large grid, so the child starts with no workers.
+TEST(GridMemoryLimits, StepWithoutRoomForThreadsStillCompletes)
+{
+    ExpectPassed(RunInChild([] {
+        auto grid = BusyGrid(3000, 3000);
+        auto expected = CopyGrid(*grid);
+        ReferenceEvolve(*expected, 3);
+        reliability::LimitAddressSpace(kMiB); // no room for a thread's stack
+        grid->Evolve(3);
+        CheckUnchanged(*expected, *grid, "after three steps without room for threads");
     }));
 }
 
