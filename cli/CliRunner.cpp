@@ -8,6 +8,7 @@
 #include "TextPicture.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -243,6 +244,9 @@ int RunCli(const CliOptions& options, const CliStreams& streams)
 int CliMain(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    // Past a file size limit a write then fails with EFBIG and is reported, instead of the signal
+    // killing the program with its temporary file still on the disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const CliParseResult parsed = ParseCliArguments(args);
     if (!parsed.ok) {

@@ -1,0 +1,292 @@
+#include "CArchive.h"
+#include "CCellGrid.h"
+#include "CMemoryStream.h"
+#include "DocumentFile.h"
+#include "TextPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        m_dir = fs::path(::testing::TempDir()) / ("cli-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the tool in the test's folder; args are given to the shell as they stand.
+    RunResult Cli(const std::string& args, const std::string& shellPrefix = "") const
+    {
+        const std::string out = (m_dir / ".stdout").string();
+        const std::string err = (m_dir / ".stderr").string();
+        const std::string command = "cd '" + m_dir.string() + "' && (" + shellPrefix + " '" TESSAREL_CLI "' " + args
+            + ") >'" + out + "' 2>'" + err + "'";
+        RunResult r;
+        const int status = std::system(command.c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = Read(".stdout");
+        r.err = Read(".stderr");
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
+    std::set<std::string> Entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+std::string DocumentText(const CCellGrid& grid)
+{
+    CMemoryStream stream;
+    CArchive ar(&stream, CArchive::store);
+    WriteGrid(ar, grid);
+    ar.Close();
+    return stream.Data();
+}
+
+std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
+{
+    char density[64];
+    std::snprintf(density, sizeof density, "%.17g", grid.m_density);
+    return "size: " + std::to_string(grid.m_width) + " " + std::to_string(grid.m_height) + "\n"
+        + "topology: " + kTopologyKeywords[grid.m_topology] + "\n" + "rule: " + rule + "\n"
+        + "generation: " + std::to_string(grid.m_generation) + "\n" + "live: " + std::to_string(live) + "\n"
+        + "density: " + density + "\n";
+}
+
+long CountLive(const CCellGrid& grid)
+{
+    long n = 0;
+    for (int x = 0; x < grid.m_width; ++x)
+        for (int y = 0; y < grid.m_height; ++y)
+            n += IsLive(grid.GetCell(x, y));
+    return n;
+}
+
+TEST_F(CliRunTest, NewGridInfo)
+{
+    const RunResult r = Cli("new --info");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Entries(), std::set<std::string> {}) << "without -o nothing is written";
+}
+
+// Each operation does what the engine operation of that name does, in the order given; random
+// draws from the never-seeded generator (seed 1).
+TEST_F(CliRunTest, OperationsDoWhatTheEngineDoes)
+{
+    const RunResult r = Cli("new resize=90,70 random=35 topology=MOBIUSLR evolve=17 turn-left move=5,-3 "
+                            "reverse-lr rule=B36/S23 evolve=4 reverse-ud turn-right -o out.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    CCellGrid grid;
+    grid.Resize(90, 70);
+    std::srand(1);
+    grid.FillRandom(35);
+    grid.m_topology = MobiusLR;
+    grid.Evolve(17);
+    grid.TurnLeft();
+    grid.Move(5, -3);
+    grid.ReverseLR();
+    grid.m_born[6] = 1;
+    grid.Evolve(4);
+    grid.ReverseUD();
+    grid.TurnRight();
+    EXPECT_EQ(Read("out.tsl"), DocumentText(grid));
+    EXPECT_EQ(r.out, InfoText(grid, "B36/S23", CountLive(grid)));
+}
+
+TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
+{
+    ASSERT_EQ(Cli("new random=40 topology=KLEINUD evolve=3 clear evolve=0 random=10 -o a.tsl").code, 0);
+    const RunResult info = Cli("a.tsl --info");
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("topology: KLEINUD\nrule: B3/S23\ngeneration: 0\n"), std::string::npos) << info.out;
+    const RunResult same = Cli("a.tsl -o - --info");
+    EXPECT_EQ(same.code, 0);
+    EXPECT_EQ(same.out, Read("a.tsl")) << "the document alone on standard output";
+    EXPECT_EQ(same.err, info.out) << "--info moves to standard error";
+}
+
+TEST_F(CliRunTest, ExportAndImportPictures)
+{
+    Write("glider.txt", ".O.\n..O\nOOO\n");
+    RunResult r = Cli("--import 10,10 glider.txt --info");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("size: 23 24\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("live: 5\n"), std::string::npos) << r.out;
+
+    r = Cli("glider.txt --import -1,-1 --export -o - --life O --space _");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string expected = "_O" + std::string(14, '_') + "\nOO" + std::string(14, '_') + "\n";
+    for (int i = 2; i < 16; ++i)
+        expected += std::string(16, '_') + "\n";
+    EXPECT_EQ(r.out, expected);
+
+    r = Cli("--life '##' --import 0,0 glider.txt evolve=0 --export --cut-margin -o cut.txt");
+    EXPECT_EQ(r.code, 1) << "no chunk equals ##, so nothing is live";
+    EXPECT_EQ(r.err, "tessarel-cli: No Data\n");
+    EXPECT_FALSE(fs::exists(m_dir / "cut.txt"));
+
+    r = Cli("--import 7,3 glider.txt move=2,2 --export --cut-margin --space ' ' -o cut.txt");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Read("cut.txt"), " O \n  O\nOOO\n");
+}
+
+struct ExitCase {
+    const char* name;
+    const char* args;
+    int code;
+    const char* err; // the whole of standard error
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.args; }
+
+class CliExitTest : public CliRunTest, public ::testing::WithParamInterface<ExitCase> { };
+
+TEST_P(CliExitTest, ReportsAndWritesNothing)
+{
+    Write("keep.tsl", "old");
+    const RunResult r = Cli(GetParam().args);
+    EXPECT_EQ(r.code, GetParam().code);
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Read("keep.tsl"), "old");
+    EXPECT_EQ(Entries(), std::set<std::string> { "keep.tsl" });
+}
+
+const char kHint[] = "Try 'tessarel-cli --help' for more information.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExitTest,
+    ::testing::Values(
+        ExitCase { "NoInput", "", 2,
+            "tessarel-cli: no INPUT given (a .tsl file, new, or a text picture with --import)\n"
+            "Try 'tessarel-cli --help' for more information.\n" },
+        ExitCase { "BadValue", "new evolve=-3 -o keep.tsl", 2,
+            "tessarel-cli: bad value in 'evolve=-3': the number of generations must be a whole number of 0 or "
+            "more\nTry 'tessarel-cli --help' for more information.\n" },
+        ExitCase { "UnknownWord", "new --info sparkle -o keep.tsl", 2,
+            "tessarel-cli: unknown operation 'sparkle'\nTry 'tessarel-cli --help' for more information.\n" },
+        ExitCase { "MissingInput", "missing.tsl -o keep.tsl --info", 1,
+            "tessarel-cli: cannot open missing.tsl: No such file or directory\n" },
+        ExitCase { "InputIsAFolder", ". -o keep.tsl", 1, "tessarel-cli: cannot read .: Is a directory\n" },
+        ExitCase { "MissingPicture", "--import 1,1 missing.txt -o keep.tsl", 1,
+            "tessarel-cli: cannot open missing.txt: No such file or directory\n" },
+        ExitCase { "OutputFolderMissing", "new -o no/such.tsl --info", 1,
+            "tessarel-cli: cannot write no/such.tsl: No such file or directory\n" },
+        ExitCase { "OutputIsAFolder", "new -o . --info", 1, "tessarel-cli: cannot write .: it is a folder\n" },
+        ExitCase { "NoData", "new random=0 --export --cut-margin -o keep.tsl --info", 1, "tessarel-cli: No Data\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliRunTest, UsageErrorsEndWithTheHint)
+{
+    const RunResult r = Cli("new rule=B3");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.substr(0, 38), "tessarel-cli: bad rule in 'rule=B3': e");
+    EXPECT_TRUE(r.err.ends_with(kHint));
+}
+
+TEST_F(CliRunTest, HelpExplainsWithAnExample)
+{
+    const RunResult r = Cli("--help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : { "Usage: tessarel-cli INPUT", "evolve=N", "--import LR,TB", "--cut-margin", "Example",
+             "Exit status" })
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// The disk fills up during the save (a file size limit): the old file stays byte for byte and
+// no temporary file is left.
+TEST_F(CliRunTest, FailingSaveKeepsTheOldFile)
+{
+    ASSERT_EQ(Cli("new -o keep.tsl").code, 0);
+    const std::string old = Read("keep.tsl");
+    const RunResult r = Cli("new resize=300,300 random=50 -o keep.tsl", "ulimit -f 8;");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "tessarel-cli: cannot write keep.tsl: File too large\n");
+    EXPECT_EQ(Read("keep.tsl"), old);
+    EXPECT_EQ(Entries(), std::set<std::string> { "keep.tsl" });
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAREL_ASAN 1
+#endif
+#endif
+
+TEST_F(CliRunTest, NotEnoughMemoryIsReported)
+{
+#ifdef TESSAREL_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const RunResult r = Cli("new resize=32000,32000 evolve=1 -o big.tsl --info", "ulimit -v 400000;");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "tessarel-cli: not enough memory for a 32000 x 32000 grid\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Entries(), std::set<std::string> {});
+}
+
+// Progress goes to standard error only when it is a terminal.
+TEST_F(CliRunTest, ProgressOnlyOnATerminal)
+{
+    const std::string run = "new resize=1024,1024 evolve=1024 --info";
+    const RunResult plain = Cli(run);
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.err, "");
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no 'script' to run the tool on a terminal";
+    const RunResult tty = Cli("", "script -qec \"'" TESSAREL_CLI "' " + run + "\" /dev/null; true");
+    EXPECT_NE(tty.out.find("evolve: 1024 of 1024 generations"), std::string::npos) << tty.out;
+    EXPECT_NE(tty.out.find("generation: 1024"), std::string::npos) << tty.out;
+}
+
+} // namespace
