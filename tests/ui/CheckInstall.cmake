@@ -1,0 +1,31 @@
+# Installs the build into a staging folder under a home-like prefix and checks that the
+# desktop finds the program, its entry, the .tsl MIME type and the icon there.
+# Expects BUILD_DIR and STAGE.
+file(REMOVE_RECURSE "${STAGE}")
+set(prefix "/home/user/.local")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${errors}")
+endif()
+set(root "${STAGE}${prefix}")
+foreach(file bin/tessarel share/applications/tessarel.desktop share/mime/packages/tessarel.xml
+        share/icons/hicolor/48x48/apps/tessarel.png share/icons/hicolor/16x16/mimetypes/application-x-tessarel.png)
+    if(NOT EXISTS "${root}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(READ "${root}/share/applications/tessarel.desktop" entry)
+foreach(line "Exec=\"${prefix}/bin/tessarel\" %f" "Icon=tessarel" "MimeType=application/x-tessarel;")
+    string(FIND "${entry}" "${line}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the desktop entry lacks ${line}:\n${entry}")
+    endif()
+endforeach()
+file(READ "${root}/share/mime/packages/tessarel.xml" mime)
+foreach(part "<comment>Tessarel4 Document</comment>" "<glob pattern=\"*.tsl\"/>")
+    string(FIND "${mime}" "${part}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the MIME type lacks ${part}")
+    endif()
+endforeach()
