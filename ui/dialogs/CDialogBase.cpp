@@ -6,11 +6,13 @@
 #include "AfxMessageBox.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cerrno>
 #include <climits>
@@ -62,7 +64,14 @@ void CDialogBase::Register(QWidget* control, int id, const char* name, int x, in
     control->setProperty("id", id);
     if (name)
         control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(MapDialogRect(x, y, w, h));
+    QRect rect = MapDialogRect(x, y, w, h);
+    // The templates were measured for a narrower face; a label, check box or radio button may
+    // grow to the right to show its whole text (none of them has a neighbour that close).
+    if ((qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control)
+            || qobject_cast<QRadioButton*>(control))
+        && control->sizeHint().width() > rect.width())
+        rect.setWidth(control->sizeHint().width());
+    control->setGeometry(rect);
 }
 
 QWidget* CDialogBase::AddStatic(const QString& text, int x, int y, int w, int h)
