@@ -26,10 +26,35 @@ int AppendRunAt(char* line, int length, int state, std::int64_t count)
     if (count <= 0 || state < 0 || state >= kCellStateCount)
         return length;
     line[length++] = kStateLetters[state];
-    if (count >= 2)
-        length += std::snprintf(line + length, 24, "%lld", static_cast<long long>(count));
+    if (count >= 2) {
+        char digits[24];
+        int n = 0;
+        for (; count > 0; count /= 10)
+            digits[n++] = static_cast<char>('0' + count % 10);
+        while (n > 0)
+            line[length++] = digits[--n];
+    }
     line[length] = '\0';
     return length;
+}
+
+// Parses a count after a run letter as strtol does (white space, a sign, digits); returns the
+// position after the digits, or start when there are none. Large values saturate.
+const char* ParseCount(const char* start, std::int64_t& value)
+{
+    const char* s = start;
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    if (*s < '0' || *s > '9')
+        return start;
+    std::int64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        v = v < (std::int64_t(1) << 56) ? v * 10 + (*s - '0') : v;
+    value = negative ? -v : v;
+    return s;
 }
 
 // Scans a decimal integer as "%d" does (blanks, a sign, digits); too large values saturate.
@@ -134,10 +159,8 @@ void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* li
         while (*p != '\0' && !placer.Full()) {
             if (*p >= 'A' && *p <= 'E')
                 state = static_cast<std::uint8_t>(*p - 'A');
-            const char* start = p + 1;
-            char* end = nullptr;
-            const long long n = std::strtoll(start, &end, 10);
-            p = end == start ? start : end;
+            std::int64_t n = 0;
+            p = ParseCount(p + 1, n);
             placer.Place(state, n > 0 ? n : 1);
         }
     }

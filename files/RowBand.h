@@ -22,11 +22,12 @@ public:
     std::int32_t First() const { return m_first; }
     std::int32_t Count() const { return m_count; }
     bool Holds(std::int32_t y) const { return y >= m_first && y < m_first + m_count; }
-    std::uint8_t* Row(std::int32_t y) { return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_width; }
+    std::uint8_t* Row(std::int32_t y) { return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_stride; }
 
 private:
     CCellGrid* m_pGrid;
     std::int32_t m_width;
+    std::size_t m_stride; // bytes from row to row: no power of two, so a tile's rows don't share cache sets
     std::int32_t m_rows;
     std::int32_t m_first = 0;
     std::int32_t m_count = 0;

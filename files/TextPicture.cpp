@@ -50,17 +50,23 @@ void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, st
 {
     const CellRect r { std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, grid.m_width - 1),
         std::min(rect.bottom, grid.m_height - 1) };
+    if (r.right < r.left)
+        return;
     RowBand band(grid);
-    std::string line;
+    const std::size_t longest = std::max(life.size(), space.size());
+    std::vector<char> line(static_cast<std::size_t>(r.Width()) * longest + 1);
     for (std::int32_t y = r.top; y <= r.bottom; ++y) {
         if (!band.Holds(y))
             band.Load(y);
         const std::uint8_t* row = band.Row(y);
-        line.clear();
-        for (std::int32_t x = r.left; x <= r.right; ++x)
-            line += IsLive(row[x]) ? life : space;
-        line += '\n';
-        ar.WriteString(line);
+        char* out = line.data();
+        for (std::int32_t x = r.left; x <= r.right; ++x) {
+            const std::string_view& text = IsLive(row[x]) ? life : space;
+            for (char c : text)
+                *out++ = c;
+        }
+        *out++ = '\n';
+        ar.Write(line.data(), static_cast<std::size_t>(out - line.data()));
     }
 }
 
