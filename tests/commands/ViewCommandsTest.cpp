@@ -476,16 +476,19 @@ void ViewCommandsTest::gliderSession()
         auto& dlg = static_cast<CDialogBase&>(dialog);
         Button(dlg, IDC_TOPOLOGY_TORUS)->click();
         qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PLAY_SPEED))->setCurrentIndex(0);
+        Edit(dlg, IDC_SKIP_N)->setText(QStringLiteral("10"));
         Button(dlg, IDOK)->click();
     });
     Trigger(ID_PROPERTY);
     QCOMPARE(m_frame->GetPaneText(4), QStringLiteral("Torus"));
     Trigger(ID_EVOLUTION_INFINITY);
     QCOMPARE(m_view->GetTimerInterval(1), 50);
-    // Long enough for the glider to cross the torus's edges.
-    QTRY_VERIFY_WITH_TIMEOUT(Grid().m_generation >= 60, 10000);
+    // Long enough for the glider, a cell down and right every 4 generations, to cross the
+    // torus's right and bottom edges.
+    QTRY_VERIFY_WITH_TIMEOUT(Grid().m_generation >= 240, 10000);
     Trigger(ID_EVOLUTION_INFINITY);
     QCOMPARE(Cells(Grid()).count(char(Newborn)) + Cells(Grid()).count(char(Survivor)), 5);
+    QCOMPARE(Grid().m_generation % 10, 0);
 
     Trigger(ID_OP_TURNRIGHT);
     WhenDialogOpens([](QDialog& dialog) {
