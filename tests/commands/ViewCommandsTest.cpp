@@ -97,6 +97,7 @@ private Q_SLOTS:
     void evolutionOneAndN();
     void tempSaveAndLoad();
     void tempLoadGreyedUntilSaved();
+    void tempSaveWithoutMemoryKeepsOldCopy();
     void turnLeftRelabelsTopology();
     void turnRightTurnsCells();
     void reverseMirrorsCells();
@@ -330,6 +331,28 @@ void ViewCommandsTest::tempLoadGreyedUntilSaved()
     const int generation = Grid().m_generation;
     QVERIFY(m_view->OnCmdMsg(ID_TEMP_LOAD)); // refused, not a crash on the missing copy
     QCOMPARE(Grid().m_generation, generation);
+}
+
+void ViewCommandsTest::tempSaveWithoutMemoryKeepsOldCopy()
+{
+    MessageCapture boxes;
+    Grid().SetCell(3, 3, Wall);
+    Trigger(ID_TEMP_SAVE);
+    // Two buffers of 400 MB, touched only where written; a copy needs two more.
+    Grid().Resize(20000, 20000);
+    {
+        AddressSpaceLimit limit(128ll << 20);
+        if (!limit.Active())
+            QSKIP("cannot limit the address space here");
+        Trigger(ID_TEMP_SAVE);
+    }
+    Grid().Resize(64, 64);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Not enough memory")), qPrintable(boxes.texts[0]));
+    QVERIFY(m_view->m_pSavedGrid);
+    QCOMPARE(m_view->m_pSavedGrid->m_width, 64);
+    QCOMPARE(m_view->m_pSavedGrid->GetCell(3, 3), Wall);
+    QVERIFY(Enabled(ID_TEMP_LOAD));
 }
 
 void ViewCommandsTest::turnLeftRelabelsTopology()
