@@ -8,13 +8,17 @@
 #include "TextPicture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
+
+std::string OutputErrorReason();
 
 // "-o -": the bytes go to an ostream; a failing stream is an output failure like a full disk.
 class COStreamByteStream : public CByteStream {
@@ -39,10 +43,13 @@ private:
     void Check()
     {
         if (!m_out)
-            throw CFileException("write", "standard output", "write error");
+            throw CFileException("write", "standard output", OutputErrorReason());
     }
     std::ostream& m_out;
 };
+
+// What errno says of the last failed write, if anything.
+std::string OutputErrorReason() { return errno != 0 ? std::strerror(errno) : "write error"; }
 
 struct Failure {
     std::string message;
@@ -257,7 +264,7 @@ int CliMain(int argc, char** argv)
     const int code = RunCli(parsed.options, streams);
     std::cout.flush();
     if (!std::cout && code == 0) {
-        std::cerr << "tessarel-cli: cannot write standard output\n";
+        std::cerr << "tessarel-cli: cannot write standard output: " << OutputErrorReason() << '\n';
         return 1;
     }
     return code;

@@ -242,6 +242,17 @@ TEST_F(CliRunTest, HelpExplainsWithAnExample)
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
+TEST_F(CliRunTest, FullStandardOutputIsAFailure)
+{
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const char* args : { "new --info", "new -o -", "new --export -o -" }) {
+        const RunResult r = Cli(std::string(args) + " >/dev/full");
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.err, "tessarel-cli: cannot write standard output: No space left on device\n") << args;
+    }
+}
+
 // The disk fills up during the save (a file size limit): the old file stays byte for byte and
 // no temporary file is left.
 TEST_F(CliRunTest, FailingSaveKeepsTheOldFile)
