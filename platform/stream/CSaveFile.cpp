@@ -56,6 +56,10 @@ CSaveFile::CSaveFile(const std::string& target)
         return;
     }
 
+    // A file the user may not write stays protected, as writing it in place would find.
+    if (::access(m_strResolved.c_str(), F_OK) == 0 && ::access(m_strResolved.c_str(), W_OK) != 0)
+        throw CFileException::FromErrno("write", target, errno);
+
     const auto slash = m_strResolved.find_last_of('/');
     const std::string base = slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1);
     const std::string prefix = slash == std::string::npos ? std::string() : m_strResolved.substr(0, slash + 1);

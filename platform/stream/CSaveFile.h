@@ -3,7 +3,8 @@
 // the target. On any failure, or when the object dies without Commit(), the temporary is removed
 // and the old file stays as it was. A symbolic link as target is followed: the file it points to
 // is replaced, the link stays. A replaced file keeps its permission bits. A target that exists
-// but is no regular file (a device such as /dev/stdout, a pipe) is written directly.
+// but is no regular file (a device such as /dev/stdout, a pipe) is written directly. A file the
+// caller may not write is refused, though renaming over it would work.
 #pragma once
 
 #include "CFile.h"

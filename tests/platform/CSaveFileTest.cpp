@@ -121,6 +121,23 @@ TEST_F(CSaveFileTest, FailingWriteKeepsTheOldFile)
     ExpectEntries({ "doc.tsl" });
 }
 
+TEST_F(CSaveFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    const std::string target = Path("locked.tsl");
+    WriteText(target, "old");
+    ::chmod(target.c_str(), 0444);
+    try {
+        CSaveFile file(target);
+        FAIL() << "replaced a read-only file";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + target + ": Permission denied");
+    }
+    EXPECT_EQ(ReadText(target), "old");
+    ExpectEntries({ "locked.tsl" });
+}
+
 TEST_F(CSaveFileTest, MissingFolderIsReported)
 {
     const std::string target = Path("no-such-folder/doc.tsl");
