@@ -48,8 +48,8 @@ int CArchive::PeekByte()
 
 char* CArchive::ReadString(char* buf, int max)
 {
-    if (max < 0)
-        max = 0;
+    if (max < 1)
+        max = 1; // a segment always takes at least one byte, so reading moves on
     buf[0] = '\0';
     if (PeekByte() < 0)
         return nullptr;

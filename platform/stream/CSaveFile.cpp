@@ -61,7 +61,8 @@ CSaveFile::CSaveFile(const std::string& target)
         throw CFileException::FromErrno("write", target, errno);
 
     const auto slash = m_strResolved.find_last_of('/');
-    const std::string base = slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1);
+    // The temporary's name must fit the file system's limit too, however long the target's is.
+    const std::string base = (slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1)).substr(0, 200);
     const std::string prefix = slash == std::string::npos ? std::string() : m_strResolved.substr(0, slash + 1);
     std::random_device seed;
     std::mt19937_64 gen(seed());

@@ -81,6 +81,15 @@ TEST_F(CSaveFileTest, CreatesANewFile)
     ExpectEntries({ "new.tsl" });
 }
 
+TEST_F(CSaveFileTest, LongestFileNameStillGetsATemporary)
+{
+    const std::string name(255, 'n');
+    CSaveFile file(Path(name.c_str()));
+    file.Write("x", 1);
+    file.Commit();
+    ExpectEntries({ name });
+}
+
 TEST_F(CSaveFileTest, WithoutCommitTheOldFileStays)
 {
     const std::string target = Path("doc.tsl");
