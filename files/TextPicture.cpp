@@ -60,10 +60,15 @@ void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, st
             band.Load(y);
         const std::uint8_t* row = band.Row(y);
         char* out = line.data();
-        for (std::int32_t x = r.left; x <= r.right; ++x) {
-            const std::string_view& text = IsLive(row[x]) ? life : space;
-            for (char c : text)
-                *out++ = c;
+        if (life.size() == 1 && space.size() == 1) {
+            for (std::int32_t x = r.left; x <= r.right; ++x)
+                *out++ = IsLive(row[x]) ? life[0] : space[0];
+        } else {
+            for (std::int32_t x = r.left; x <= r.right; ++x) {
+                const std::string_view& text = IsLive(row[x]) ? life : space;
+                for (char c : text)
+                    *out++ = c;
+            }
         }
         *out++ = '\n';
         ar.Write(line.data(), static_cast<std::size_t>(out - line.data()));
