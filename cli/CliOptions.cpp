@@ -51,8 +51,8 @@ std::string RangeText(std::int64_t lo, std::int64_t hi)
     return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
 }
 
-std::int32_t IntValue(std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi,
-                      std::string_view what)
+std::int32_t IntValue(
+    std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi, std::string_view what)
 {
     const auto v = ParseInt(value, lo, hi);
     if (!v)
@@ -61,14 +61,16 @@ std::int32_t IntValue(std::string_view word, std::string_view value, std::int64_
 }
 
 void PairValue(std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi,
-               std::string_view what, std::int32_t& a, std::int32_t& b)
+    std::string_view what, std::int32_t& a, std::int32_t& b)
 {
     const auto comma = value.find(',');
-    const auto first = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(0, comma), lo, hi);
-    const auto second = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(comma + 1), lo, hi);
+    const auto first
+        = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(0, comma), lo, hi);
+    const auto second
+        = comma == std::string_view::npos ? std::nullopt : ParseInt(value.substr(comma + 1), lo, hi);
     if (!first || !second)
         Fail("bad value in " + Quote(word) + ": expected " + std::string(what) + ", each "
-             + RangeText(lo, hi));
+            + RangeText(lo, hi));
     a = *first;
     b = *second;
 }
@@ -77,7 +79,8 @@ void ParseRuleHalf(std::string_view word, std::string_view digits, std::uint8_t 
 {
     for (char c : digits) {
         if (c < '0' || c > '8')
-            Fail("bad rule in " + Quote(word) + ": neighbour counts are the digits 0 to 8 (e.g. rule=B3/S23)");
+            Fail(
+                "bad rule in " + Quote(word) + ": neighbour counts are the digits 0 to 8 (e.g. rule=B3/S23)");
         flags[c - '0'] = 1;
     }
 }
@@ -190,8 +193,8 @@ CliOperation ParseOperation(const std::string& word)
 // Whether the word names an operation, even one with a bad value.
 bool IsOperationWord(const std::string& word)
 {
-    static constexpr std::string_view kNames[] = { "evolve", "turn-left", "turn-right", "reverse-lr", "reverse-ud",
-        "move", "random", "topology", "rule", "resize", "clear" };
+    static constexpr std::string_view kNames[] = { "evolve", "turn-left", "turn-right", "reverse-lr",
+        "reverse-ud", "move", "random", "topology", "rule", "resize", "clear" };
     const std::string_view name = std::string_view(word).substr(0, word.find('='));
     for (auto n : kNames)
         if (name == n)
@@ -204,7 +207,7 @@ std::string LetterValue(std::string_view option, const std::string& value, bool 
 {
     if (value.size() > 2 || (!mayBeEmpty && value.empty()))
         Fail("bad value " + Quote(value) + " for " + std::string(option) + ": use "
-             + (mayBeEmpty ? "up to two characters" : "one or two characters"));
+            + (mayBeEmpty ? "up to two characters" : "one or two characters"));
     return value;
 }
 
@@ -260,7 +263,8 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
                 Fail("the INPUT file name is empty");
             if (!optionsEnded && IsOperationWord(word))
                 Fail("INPUT must come before " + Quote(word)
-                     + " (a .tsl file, new, or a text picture with --import; ./" + word + " for a file of that name)");
+                    + " (a .tsl file, new, or a text picture with --import; ./" + word
+                    + " for a file of that name)");
             o.input = word;
             haveInput = true;
             continue;

@@ -11,16 +11,16 @@
 #include <vector>
 
 enum class CliOpKind {
-    Evolve,    // a = steps (>= 0)
+    Evolve, // a = steps (>= 0)
     TurnLeft,
     TurnRight,
     ReverseLR,
     ReverseUD,
-    Move,      // a = dx, b = dy (-32000..32000)
-    Random,    // a = percent (0..100)
-    Topology,  // a = Topology value
-    Rule,      // born / survive
-    Resize,    // a = width, b = height (16..32000)
+    Move, // a = dx, b = dy (-32000..32000)
+    Random, // a = percent (0..100)
+    Topology, // a = Topology value
+    Rule, // born / survive
+    Resize, // a = width, b = height (16..32000)
     Clear,
 };
 
@@ -36,7 +36,7 @@ struct CliOperation {
 struct CliOptions {
     bool help = false;
 
-    std::string input;       // a .tsl path, "new", or with importPicture a text picture
+    std::string input; // a .tsl path, "new", or with importPicture a text picture
     bool importPicture = false;
     std::int32_t importLR = 0;
     std::int32_t importTB = 0;
@@ -44,7 +44,7 @@ struct CliOptions {
     std::vector<CliOperation> operations;
 
     bool hasOutput = false;
-    std::string output;      // "-" is standard output
+    std::string output; // "-" is standard output
     bool exportPicture = false;
     bool cutMargin = false;
     std::string life = "O";

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
@@ -27,7 +27,10 @@ public:
         : m_out(out)
     {
     }
-    std::size_t Read(void*, std::size_t) override { throw CFileException("read", "standard output", "it is an output"); }
+    std::size_t Read(void*, std::size_t) override
+    {
+        throw CFileException("read", "standard output", "it is an output");
+    }
     void Write(const void* buffer, std::size_t count) override
     {
         m_out.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
@@ -102,7 +105,8 @@ void Evolve(CCellGrid& grid, std::int32_t steps, const CliStreams& streams)
         grid.Evolve(steps);
         return;
     }
-    const std::int32_t slice = static_cast<std::int32_t>(std::max<std::int64_t>(1, (std::int64_t(1) << 26) / cells));
+    const std::int32_t slice
+        = static_cast<std::int32_t>(std::max<std::int64_t>(1, (std::int64_t(1) << 26) / cells));
     for (std::int32_t done = 0; done < steps;) {
         const std::int32_t n = std::min(slice, steps - done);
         grid.Evolve(n);

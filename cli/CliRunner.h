@@ -8,8 +8,8 @@
 #include <iosfwd>
 
 struct CliStreams {
-    std::ostream* out;   // --info and "-o -"
-    std::ostream* err;   // messages and progress
+    std::ostream* out; // --info and "-o -"
+    std::ostream* err; // messages and progress
     bool progress = false; // show progress of long runs on err
 };
 

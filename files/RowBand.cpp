@@ -10,7 +10,8 @@ RowBand::RowBand(CCellGrid& grid)
     : m_pGrid(&grid)
     , m_width(grid.m_width)
     , m_stride((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64)
-    , m_rows(static_cast<std::int32_t>(std::max<std::size_t>(1, kBandBytes / ((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64))))
+    , m_rows(static_cast<std::int32_t>(std::max<std::size_t>(
+          1, kBandBytes / ((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64))))
 {
     m_rows = std::min(m_rows, grid.m_height);
     m_cells.resize(static_cast<std::size_t>(m_rows) * m_stride);

@@ -22,7 +22,10 @@ public:
     std::int32_t First() const { return m_first; }
     std::int32_t Count() const { return m_count; }
     bool Holds(std::int32_t y) const { return y >= m_first && y < m_first + m_count; }
-    std::uint8_t* Row(std::int32_t y) { return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_stride; }
+    std::uint8_t* Row(std::int32_t y)
+    {
+        return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_stride;
+    }
 
 private:
     CCellGrid* m_pGrid;

@@ -45,8 +45,8 @@ std::optional<CellRect> LiveRect(const CCellGrid& grid)
     return rect;
 }
 
-void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life,
-                   std::string_view space)
+void ExportPicture(
+    CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life, std::string_view space)
 {
     const CellRect r { std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, grid.m_width - 1),
         std::min(rect.bottom, grid.m_height - 1) };
@@ -76,7 +76,7 @@ void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, st
 }
 
 ExportResult ExportPictureFile(const std::string& path, const CCellGrid& grid, bool cutMargin,
-                               std::string_view life, std::string_view space)
+    std::string_view life, std::string_view space)
 {
     CellRect rect = WholeRect(grid);
     if (cutMargin) {
@@ -119,7 +119,9 @@ PictureSize MeasurePicture(CArchive& ar, std::string_view life)
 
 void PrepareGrid(CCellGrid& grid, const PictureSize& size, int lrMargin, int tbMargin)
 {
-    const auto fit = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto fit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     const std::int32_t width = fit(size.longest + 2 * std::int64_t(lrMargin));
     const std::int32_t height = fit(size.lines + 2 * std::int64_t(tbMargin));
     try {
@@ -206,8 +208,8 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
     PlacePicture(ar, grid, lrMargin, tbMargin, life);
 }
 
-void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
-                       std::string_view life)
+void ImportPictureFile(
+    const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
     RequireLife(life);
     PictureSize size;

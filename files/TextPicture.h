@@ -37,18 +37,18 @@ CellRect WholeRect(const CCellGrid& grid);
 std::optional<CellRect> LiveRect(const CCellGrid& grid);
 
 // Writes the rectangle's rows, each followed by a line feed. Stream failures propagate.
-void ExportPicture(CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life,
-                   std::string_view space);
+void ExportPicture(
+    CArchive& ar, const CCellGrid& grid, const CellRect& rect, std::string_view life, std::string_view space);
 
 enum class ExportResult { Done, NoData };
 // Exports the whole grid or, with cutMargin, the live cells' rectangle to path through CSaveFile
 // (an existing file survives any failure). NoData when cutMargin finds no live cell: then no
 // file is created or touched. Throws CFileException.
 ExportResult ExportPictureFile(const std::string& path, const CCellGrid& grid, bool cutMargin,
-                               std::string_view life, std::string_view space);
+    std::string_view life, std::string_view space);
 
 struct PictureSize {
-    std::int64_t lines = 1;   // 1 + number of line feeds
+    std::int64_t lines = 1; // 1 + number of line feeds
     std::int64_t longest = 0; // most whole chunks before a line feed
 };
 
@@ -61,8 +61,9 @@ void PrepareGrid(CCellGrid& grid, const PictureSize& size, int lrMargin, int tbM
 void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
 
 // All three steps over bytes in memory.
-void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
+void ImportPicture(
+    std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
 // All three steps over a file, opened once for each pass. A failure in the sizing pass leaves the
 // grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
-void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
-                       std::string_view life);
+void ImportPictureFile(
+    const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);

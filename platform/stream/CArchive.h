@@ -58,7 +58,7 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_nPos = 0; // next byte to read / write
     std::size_t m_nEnd = 0; // loading: bytes valid in the buffer
-    int m_nUnread = -1;     // loading: a byte given back by ReadString, or -1
+    int m_nUnread = -1; // loading: a byte given back by ReadString, or -1
     bool m_bEof = false;
     bool m_bClosed = false;
 };

@@ -62,14 +62,17 @@ CSaveFile::CSaveFile(const std::string& target)
 
     const auto slash = m_strResolved.find_last_of('/');
     // The temporary's name must fit the file system's limit too, however long the target's is.
-    const std::string base = (slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1)).substr(0, 200);
-    const std::string prefix = slash == std::string::npos ? std::string() : m_strResolved.substr(0, slash + 1);
+    const std::string base
+        = (slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1)).substr(0, 200);
+    const std::string prefix
+        = slash == std::string::npos ? std::string() : m_strResolved.substr(0, slash + 1);
     std::random_device seed;
     std::mt19937_64 gen(seed());
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(gen() & 0xffffffffffffULL));
+        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+            static_cast<unsigned long long>(gen() & 0xffffffffffffULL));
         m_strTemp = prefix + "." + base + suffix;
         fd = ::open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST && errno != EINTR)
@@ -93,7 +96,8 @@ std::size_t CSaveFile::Read(void*, std::size_t)
 void CSaveFile::Write(const void* buffer, std::size_t count)
 {
     if (m_bDone)
-        throw CFileException("write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
+        throw CFileException(
+            "write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
     try {
         m_file.Write(buffer, count);
     } catch (...) {
@@ -105,7 +109,8 @@ void CSaveFile::Write(const void* buffer, std::size_t count)
 void CSaveFile::Commit()
 {
     if (m_bDone)
-        throw CFileException("write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
+        throw CFileException(
+            "write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
     try {
         if (!m_bDirect)
             m_file.Sync();

@@ -32,11 +32,11 @@ public:
     const std::string& TempPath() const { return m_strTemp; }
 
 private:
-    std::string m_strTarget;   // as given, for messages
+    std::string m_strTarget; // as given, for messages
     std::string m_strResolved; // the file actually replaced
     std::string m_strTemp;
     CFile m_file;
-    bool m_bDone = false;      // committed or discarded
+    bool m_bDone = false; // committed or discarded
     bool m_bCommitted = false;
-    bool m_bDirect = false;    // a device or pipe, written in place
+    bool m_bDirect = false; // a device or pipe, written in place
 };

@@ -74,8 +74,7 @@ struct OpCase {
 };
 
 // A test name from free text: letters and digits kept, everything else '_', numbered to stay unique.
-template <typename Info>
-std::string NameOf(const char* text, const Info& info)
+template <typename Info> std::string NameOf(const char* text, const Info& info)
 {
     std::string name;
     for (const char* p = text; *p; ++p)
@@ -109,23 +108,23 @@ TEST_P(CliOperationTest, ParsesTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, CliOperationTest,
-                         ::testing::Values(OpCase { "evolve=0", CliOpKind::Evolve, 0, 0, nullptr },
-                                           OpCase { "evolve=2147483647", CliOpKind::Evolve, 2147483647, 0, nullptr },
-                                           OpCase { "move=-32000,32000", CliOpKind::Move, -32000, 32000, nullptr },
-                                           OpCase { "move=+5,-0", CliOpKind::Move, 5, 0, nullptr },
-                                           OpCase { "random=0", CliOpKind::Random, 0, 0, nullptr },
-                                           OpCase { "random=100", CliOpKind::Random, 100, 0, nullptr },
-                                           OpCase { "topology=TORUS", CliOpKind::Topology, 3, 0, nullptr },
-                                           OpCase { "topology=kleinud", CliOpKind::Topology, 7, 0, nullptr },
-                                           OpCase { "rule=B3/S23", CliOpKind::Rule, 0, 0, "000100000/001100000" },
-                                           OpCase { "rule=b0368/s", CliOpKind::Rule, 0, 0, "100100101/000000000" },
-                                           OpCase { "rule=B/S012345678", CliOpKind::Rule, 0, 0, "000000000/111111111" },
-                                           OpCase { "resize=16,32000", CliOpKind::Resize, 16, 32000, nullptr },
-                                           OpCase { "turn-right", CliOpKind::TurnRight, 0, 0, nullptr },
-                                           OpCase { "reverse-lr", CliOpKind::ReverseLR, 0, 0, nullptr },
-                                           OpCase { "reverse-ud", CliOpKind::ReverseUD, 0, 0, nullptr },
-                                           OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr }),
-                         [](const auto& info) { return NameOf(info.param.word, info); });
+    ::testing::Values(OpCase { "evolve=0", CliOpKind::Evolve, 0, 0, nullptr },
+        OpCase { "evolve=2147483647", CliOpKind::Evolve, 2147483647, 0, nullptr },
+        OpCase { "move=-32000,32000", CliOpKind::Move, -32000, 32000, nullptr },
+        OpCase { "move=+5,-0", CliOpKind::Move, 5, 0, nullptr },
+        OpCase { "random=0", CliOpKind::Random, 0, 0, nullptr },
+        OpCase { "random=100", CliOpKind::Random, 100, 0, nullptr },
+        OpCase { "topology=TORUS", CliOpKind::Topology, 3, 0, nullptr },
+        OpCase { "topology=kleinud", CliOpKind::Topology, 7, 0, nullptr },
+        OpCase { "rule=B3/S23", CliOpKind::Rule, 0, 0, "000100000/001100000" },
+        OpCase { "rule=b0368/s", CliOpKind::Rule, 0, 0, "100100101/000000000" },
+        OpCase { "rule=B/S012345678", CliOpKind::Rule, 0, 0, "000000000/111111111" },
+        OpCase { "resize=16,32000", CliOpKind::Resize, 16, 32000, nullptr },
+        OpCase { "turn-right", CliOpKind::TurnRight, 0, 0, nullptr },
+        OpCase { "reverse-lr", CliOpKind::ReverseLR, 0, 0, nullptr },
+        OpCase { "reverse-ud", CliOpKind::ReverseUD, 0, 0, nullptr },
+        OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr }),
+    [](const auto& info) { return NameOf(info.param.word, info); });
 
 struct BadCase {
     const char* line;
@@ -144,33 +143,21 @@ TEST_P(CliUsageErrorTest, NamesTheBadWord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
-                         ::testing::Values(BadCase { "", "no INPUT" }, BadCase { "new evolve=-1", "'evolve=-1'" },
-                                           BadCase { "new evolve=99999999999", "'evolve=99999999999'" },
-                                           BadCase { "new evolve=", "'evolve='" }, BadCase { "new evolve", "'evolve'" },
-                                           BadCase { "new evolve=1x", "'evolve=1x'" },
-                                           BadCase { "new move=32001,0", "'move=32001,0'" },
-                                           BadCase { "new move=1", "'move=1'" },
-                                           BadCase { "new move=1,2,3", "'move=1,2,3'" },
-                                           BadCase { "new random=101", "'random=101'" },
-                                           BadCase { "new random=5%", "'random=5%'" },
-                                           BadCase { "new topology=DONUT", "'topology=DONUT'" },
-                                           BadCase { "new rule=B9/S2", "'rule=B9/S2'" },
-                                           BadCase { "new rule=B3S23", "'rule=B3S23'" },
-                                           BadCase { "new rule=S23/B3", "'rule=S23/B3'" },
-                                           BadCase { "new resize=15,16", "'resize=15,16'" },
-                                           BadCase { "new resize=16,32001", "'resize=16,32001'" },
-                                           BadCase { "new clear=1", "'clear=1'" },
-                                           BadCase { "new fly", "'fly'" }, BadCase { "new --fly", "'--fly'" },
-                                           BadCase { "new -o", "-o needs" },
-                                           BadCase { "new -o a -o b", "-o given twice" },
-                                           BadCase { "x --import 1", "'--import 1'" },
-                                           BadCase { "x --import", "--import needs" },
-                                           BadCase { "x --import 1,2 --life OOO", "'OOO'" },
-                                           BadCase { "new --export", "--export needs -o" },
-                                           BadCase { "new -o x --cut-margin", "--cut-margin" },
-                                           BadCase { "new -o x --space ab", "--space" },
-                                           BadCase { "evolve=3 new", "'evolve=3'" }),
-                         [](const auto& info) { return NameOf(info.param.line, info); });
+    ::testing::Values(BadCase { "", "no INPUT" }, BadCase { "new evolve=-1", "'evolve=-1'" },
+        BadCase { "new evolve=99999999999", "'evolve=99999999999'" }, BadCase { "new evolve=", "'evolve='" },
+        BadCase { "new evolve", "'evolve'" }, BadCase { "new evolve=1x", "'evolve=1x'" },
+        BadCase { "new move=32001,0", "'move=32001,0'" }, BadCase { "new move=1", "'move=1'" },
+        BadCase { "new move=1,2,3", "'move=1,2,3'" }, BadCase { "new random=101", "'random=101'" },
+        BadCase { "new random=5%", "'random=5%'" }, BadCase { "new topology=DONUT", "'topology=DONUT'" },
+        BadCase { "new rule=B9/S2", "'rule=B9/S2'" }, BadCase { "new rule=B3S23", "'rule=B3S23'" },
+        BadCase { "new rule=S23/B3", "'rule=S23/B3'" }, BadCase { "new resize=15,16", "'resize=15,16'" },
+        BadCase { "new resize=16,32001", "'resize=16,32001'" }, BadCase { "new clear=1", "'clear=1'" },
+        BadCase { "new fly", "'fly'" }, BadCase { "new --fly", "'--fly'" }, BadCase { "new -o", "-o needs" },
+        BadCase { "new -o a -o b", "-o given twice" }, BadCase { "x --import 1", "'--import 1'" },
+        BadCase { "x --import", "--import needs" }, BadCase { "x --import 1,2 --life OOO", "'OOO'" },
+        BadCase { "new --export", "--export needs -o" }, BadCase { "new -o x --cut-margin", "--cut-margin" },
+        BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" }),
+    [](const auto& info) { return NameOf(info.param.line, info); });
 
 TEST(CliOptions, EmptyLifeStringIsAUsageError)
 {

@@ -45,8 +45,8 @@ protected:
     {
         const std::string out = (m_dir / ".stdout").string();
         const std::string err = (m_dir / ".stderr").string();
-        const std::string command = "cd '" + m_dir.string() + "' && (" + shellPrefix + " '" TESSAREL_CLI "' " + args
-            + ") >'" + out + "' 2>'" + err + "'";
+        const std::string command = "cd '" + m_dir.string() + "' && (" + shellPrefix + " '" TESSAREL_CLI "' "
+            + args + ") >'" + out + "' 2>'" + err + "'";
         RunResult r;
         const int status = std::system(command.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -146,7 +146,8 @@ TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
     ASSERT_EQ(Cli("new random=40 topology=KLEINUD evolve=3 clear evolve=0 random=10 -o a.tsl").code, 0);
     const RunResult info = Cli("a.tsl --info");
     EXPECT_EQ(info.code, 0) << info.err;
-    EXPECT_NE(info.out.find("topology: KLEINUD\nrule: B3/S23\ngeneration: 0\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("topology: KLEINUD\nrule: B3/S23\ngeneration: 0\n"), std::string::npos)
+        << info.out;
     const RunResult same = Cli("a.tsl -o - --info");
     EXPECT_EQ(same.code, 0);
     EXPECT_EQ(same.out, Read("a.tsl")) << "the document alone on standard output";
@@ -202,14 +203,13 @@ TEST_P(CliExitTest, ReportsAndWritesNothing)
 
 const char kHint[] = "Try 'tessarel-cli --help' for more information.\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliExitTest,
-    ::testing::Values(
-        ExitCase { "NoInput", "", 2,
-            "tessarel-cli: no INPUT given (a .tsl file, new, or a text picture with --import)\n"
-            "Try 'tessarel-cli --help' for more information.\n" },
+INSTANTIATE_TEST_SUITE_P(Cases, CliExitTest,
+    ::testing::Values(ExitCase { "NoInput", "", 2,
+                          "tessarel-cli: no INPUT given (a .tsl file, new, or a text picture with --import)\n"
+                          "Try 'tessarel-cli --help' for more information.\n" },
         ExitCase { "BadValue", "new evolve=-3 -o keep.tsl", 2,
-            "tessarel-cli: bad value in 'evolve=-3': the number of generations must be a whole number of 0 or "
+            "tessarel-cli: bad value in 'evolve=-3': the number of generations must be a whole number of 0 "
+            "or "
             "more\nTry 'tessarel-cli --help' for more information.\n" },
         ExitCase { "UnknownWord", "new --info sparkle -o keep.tsl", 2,
             "tessarel-cli: unknown operation 'sparkle'\nTry 'tessarel-cli --help' for more information.\n" },
@@ -220,8 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
             "tessarel-cli: cannot open missing.txt: No such file or directory\n" },
         ExitCase { "OutputFolderMissing", "new -o no/such.tsl --info", 1,
             "tessarel-cli: cannot write no/such.tsl: No such file or directory\n" },
-        ExitCase { "OutputIsAFolder", "new -o . --info", 1, "tessarel-cli: cannot write .: it is a folder\n" },
-        ExitCase { "NoData", "new random=0 --export --cut-margin -o keep.tsl --info", 1, "tessarel-cli: No Data\n" }),
+        ExitCase {
+            "OutputIsAFolder", "new -o . --info", 1, "tessarel-cli: cannot write .: it is a folder\n" },
+        ExitCase { "NoData", "new random=0 --export --cut-margin -o keep.tsl --info", 1,
+            "tessarel-cli: No Data\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliRunTest, UsageErrorsEndWithTheHint)
@@ -237,8 +239,8 @@ TEST_F(CliRunTest, HelpExplainsWithAnExample)
     const RunResult r = Cli("--help");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : { "Usage: tessarel-cli INPUT", "evolve=N", "--import LR,TB", "--cut-margin", "Example",
-             "Exit status" })
+    for (const char* word : { "Usage: tessarel-cli INPUT", "evolve=N", "--import LR,TB", "--cut-margin",
+             "Example", "Exit status" })
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -31,7 +31,8 @@ TEST_F(DocumentFileTest, LoadingAMissingFileNamesItAndChangesNothing)
         LoadDocument(Path("missing.tsl"), grid);
         FAIL() << "no exception";
     } catch (const CFileException& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot open " + Path("missing.tsl") + ": No such file or directory");
+        EXPECT_EQ(
+            std::string(e.what()), "cannot open " + Path("missing.tsl") + ": No such file or directory");
     }
     EXPECT_EQ(WriteToString(grid), before);
 }

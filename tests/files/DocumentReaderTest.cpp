@@ -103,12 +103,16 @@ const ReadCase kReadCases[] = {
     { "EmptyCellLinesAreSkipped", kHead + kTail16 + "B2\n\n\r\nE2", 16, 16, Torus, B3, S23, 5, "BBEEC" },
     { "RunsCarryAcrossLines", kHead + kTail16 + "B\n2A", 16, 16, Torus, B3, S23, 5, "BBAC" },
     { "CrLfLineEnds",
-        "Tessarel(Ver.4)\r\n16 16\r\nTORUS\r\n000100000\r\n001100000\r\n5\r\nACA16BA13CB\r\nCA98D5A66EA51\r\n",
-        16, 16, Torus, B3, S23, 5, "ACAAAAAAAAAAAAAA" "AABAAAAAAAAAAAAA" "CBCAAAAAAAAAAAAA" },
+        "Tessarel(Ver.4)\r\n16 "
+        "16\r\nTORUS\r\n000100000\r\n001100000\r\n5\r\nACA16BA13CB\r\nCA98D5A66EA51\r\n",
+        16, 16, Torus, B3, S23, 5,
+        "ACAAAAAAAAAAAAAA"
+        "AABAAAAAAAAAAAAA"
+        "CBCAAAAAAAAAAAAA" },
     // A cell line longer than 1023 characters comes in segments: "B12" cut after "B1" reads as
     // one B and then a lone '2', which is one more cell of the current state.
-    { "SegmentsOf1023", kHead + "64 64\nTORUS\n0\n0\n0\n" + std::string(1021, 'B') + "B12", 64, 64, Torus, None,
-        None, 0, std::string(1023, 'B') + "A" },
+    { "SegmentsOf1023", kHead + "64 64\nTORUS\n0\n0\n0\n" + std::string(1021, 'B') + "B12", 64, 64, Torus,
+        None, None, 0, std::string(1023, 'B') + "A" },
     // Sizes outside 16..32000: rows are laid out by the width as written when it is positive.
     { "NarrowWidthKeepsRows", kHead + "10 10\nTORUS\n0\n0\n0\nB100", 16, 16, Torus, None, None, 0,
         Repeat("BBBBBBBBBBCCCCCC", 10) + "CCCC" },
@@ -121,7 +125,7 @@ const ReadCase kReadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadGridTest, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadGrid, CrLfFileReadsLikeLfFile)
 {

@@ -9,7 +9,8 @@
 
 namespace {
 
-const char kGliderDocument[] = "Tessarel(Ver.4)\n16 16\nTORUS\n000100000\n001100000\n5\nACA16BA13CBCA98D5A66EA51";
+const char kGliderDocument[]
+    = "Tessarel(Ver.4)\n16 16\nTORUS\n000100000\n001100000\n5\nACA16BA13CBCA98D5A66EA51";
 
 std::unique_ptr<CCellGrid> GliderGrid()
 {
@@ -143,11 +144,10 @@ TEST_P(AppendRunTest, AppendsTheRunText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppendRunTest,
-                         ::testing::Values(RunCase { Empty, 1, "", "A" }, RunCase { Newborn, 2, "", "B2" },
-                                           RunCase { Survivor, 16, "A", "AC16" },
-                                           RunCase { Wall, 1024000000, "E", "ED1024000000" },
-                                           RunCase { WallLife, 7, "B3", "B3E7" }, RunCase { Empty, 0, "B3", "B3" },
-                                           RunCase { 5, 3, "B3", "B3" }, RunCase { -1, 3, "", "" }));
+    ::testing::Values(RunCase { Empty, 1, "", "A" }, RunCase { Newborn, 2, "", "B2" },
+        RunCase { Survivor, 16, "A", "AC16" }, RunCase { Wall, 1024000000, "E", "ED1024000000" },
+        RunCase { WallLife, 7, "B3", "B3E7" }, RunCase { Empty, 0, "B3", "B3" }, RunCase { 5, 3, "B3", "B3" },
+        RunCase { -1, 3, "", "" }));
 
 // What the writer writes the reader reads back exactly, into a grid that held something else.
 class RoundTripTest : public ::testing::TestWithParam<int> { };
@@ -170,6 +170,6 @@ TEST_P(RoundTripTest, ReaderRestoresEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Topologies, RoundTripTest, ::testing::Range(0, kTopologyCount),
-                         [](const auto& info) { return std::string(kTopologyKeywords[info.param]); });
+    [](const auto& info) { return std::string(kTopologyKeywords[info.param]); });
 
 } // namespace

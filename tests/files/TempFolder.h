@@ -19,7 +19,8 @@ protected:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        m_dir = std::filesystem::path(::testing::TempDir()) / ("tessarel-" + std::to_string(::getpid()) + "-" + name);
+        m_dir = std::filesystem::path(::testing::TempDir())
+            / ("tessarel-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

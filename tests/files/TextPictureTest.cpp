@@ -1,9 +1,9 @@
+#include "TextPicture.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
 #include "GridText.h"
 #include "RandomGrid.h"
 #include "TempFolder.h"
-#include "TextPicture.h"
 
 #include <set>
 #include <utility>
@@ -148,14 +148,14 @@ const ImportCase kImportCases[] = {
     { "NegativeMargins", kGlider, "O", -1, -1, 16, 16, { { 1, 0 }, { 0, 1 }, { 1, 1 } } },
     // The grid is 30 - 10 = 20 wide, so each 30-chunk line takes two rows; the O ending the second
     // line is chunk 9 of row 3, at (9 - 5, 3 - 2).
-    { "NegativeMarginsShrink", std::string(30, 'O') + "\n" + std::string(29, '.') + "O\n", "O", -5, -2, 20, 16,
-        { { 4, 1 } } },
+    { "NegativeMarginsShrink", std::string(30, 'O') + "\n" + std::string(29, '.') + "O\n", "O", -5, -2, 20,
+        16, { { 4, 1 } } },
     { "EmptyText", "", "O", 10, 10, 20, 21, {} },
     { "OnlyLineFeeds", "\n\n\n", "O", 0, 10, 16, 24, {} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportPictureTest, ::testing::ValuesIn(kImportCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A whole grid exported and imported with margins 0 comes back in place, one row higher.
 TEST(ImportPicture, WholeGridRoundTripKeepsRows)

@@ -68,11 +68,10 @@ const LineCase kLineCases[] = {
 
 // Tiny buffers put every line end and carriage return across a refill.
 INSTANTIATE_TEST_SUITE_P(Cases, ReadStringTest,
-                         ::testing::Combine(::testing::ValuesIn(kLineCases), ::testing::Values(16, 17, 4096)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_buf"
-                                 + std::to_string(std::get<1>(info.param));
-                         });
+    ::testing::Combine(::testing::ValuesIn(kLineCases), ::testing::Values(16, 17, 4096)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_buf" + std::to_string(std::get<1>(info.param));
+    });
 
 TEST(CArchiveStore, WritesBytesUnchangedOnlyOnClose)
 {

@@ -1,5 +1,5 @@
-#include "CFileException.h"
 #include "CSaveFile.h"
+#include "CFileException.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@ class CSaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(::testing::TempDir()) / ("savefile-" + std::to_string(::getpid()) + "-"
-                                                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::path(::testing::TempDir())
+            / ("savefile-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
