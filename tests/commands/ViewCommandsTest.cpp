@@ -18,8 +18,12 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +110,7 @@ private Q_SLOTS:
     void propertyCommandLaysOut();
     void moveCommandShiftsOnce();
     void dialogCancelChangesNothing();
+    void importFailedHalfWayLaysOutOnCancel();
     void gliderSession();
 
 private:
@@ -478,6 +483,48 @@ void ViewCommandsTest::dialogCancelChangesNothing()
         QCOMPARE(Grid().m_generation, 3);
     }
     QCOMPARE(m_view->m_nCellSize, 8);
+}
+
+void ViewCommandsTest::importFailedHalfWayLaysOutOnCancel()
+{
+    // A pipe that is there for the sizing pass only: the writer takes its name away as soon as
+    // the reader has it open, so the placing pass cannot open it again. By then the grid has been
+    // resized for the picture and cleared.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("once")));
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([fifo] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        ::unlink(fifo.constData());
+        const char glider[] = ".O.\n..O\nOOO\n";
+        if (fd >= 0) {
+            (void)!::write(fd, glider, sizeof glider - 1);
+            ::close(fd);
+        }
+    });
+
+    MessageCapture boxes;
+    Grid().SetCell(1, 1, Wall);
+    Grid().m_generation = 9;
+    WhenDialogOpens([&](QDialog& dialog) {
+        auto& dlg = static_cast<CDialogBase&>(dialog);
+        Edit(dlg, IDC_FILE)->setText(QFile::decodeName(fifo));
+        Button(dlg, IDOK)->click();
+        QVERIFY(dialog.isVisible());
+        Button(dlg, IDCANCEL)->click();
+    });
+    Trigger(ID_FILE_IMPORT);
+    writer.join();
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Import File Failed.")), qPrintable(boxes.texts[0]));
+    QCOMPARE(Grid().m_width, 23);
+    QCOMPARE(Grid().m_height, 24);
+    QCOMPARE(Grid().m_generation, 0);
+    QCOMPARE(Cells(Grid()).count(char(Empty)), 23 * 24);
+    QCOMPARE(m_view->GetTotalSize(), QSize(23 * 8, 24 * 8));
+    QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("        0"));
 }
 
 // A new user's session: draw a glider with the mouse, run it on a torus at Very High, stop,
