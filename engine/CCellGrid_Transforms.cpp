@@ -5,7 +5,56 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
+
+// dst[i] = src[n - 1 - i], eight bytes at a time.
+void ReverseBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, src + n - 8 - i, 8);
+        v = __builtin_bswap64(v);
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < n; ++i)
+        dst[i] = src[n - 1 - i];
+}
+
+// Transposes 16 x 16 bytes: afterwards byte i of r[j] is what byte j of r[i] was. Four rounds of
+// interleaving, bytes, then pairs, quads and eights (SSE2, which every x86-64 has).
+[[gnu::always_inline]] inline void Transpose16(__m128i r[16])
+{
+    __m128i a[16], b[16];
+#pragma GCC unroll 16
+    for (int p = 0; p < 8; ++p) {
+        a[p * 2] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+        a[p * 2 + 1] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+    }
+#pragma GCC unroll 16
+    for (int p = 0; p < 4; ++p) {
+#pragma GCC unroll 16
+        for (int h = 0; h < 2; ++h) {
+            b[p * 4 + h * 2] = _mm_unpacklo_epi16(a[(2 * p) * 2 + h], a[(2 * p + 1) * 2 + h]);
+            b[p * 4 + h * 2 + 1] = _mm_unpackhi_epi16(a[(2 * p) * 2 + h], a[(2 * p + 1) * 2 + h]);
+        }
+    }
+#pragma GCC unroll 16
+    for (int p = 0; p < 2; ++p) {
+#pragma GCC unroll 16
+        for (int hh = 0; hh < 4; ++hh) {
+            a[p * 8 + hh * 2] = _mm_unpacklo_epi32(b[(2 * p) * 4 + hh], b[(2 * p + 1) * 4 + hh]);
+            a[p * 8 + hh * 2 + 1] = _mm_unpackhi_epi32(b[(2 * p) * 4 + hh], b[(2 * p + 1) * 4 + hh]);
+        }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < 8; ++c) {
+        r[c * 2] = _mm_unpacklo_epi64(a[c], a[8 + c]);
+        r[c * 2 + 1] = _mm_unpackhi_epi64(a[c], a[8 + c]);
+    }
+}
 
 // floor-division remainder and parity of a 64-bit sum, so that offsets near the 32-bit limits
 // wrap exactly.
@@ -51,6 +100,12 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
     return 2;
 }
 
+// Which way Turn goes, as a type, so that each turn's loops are compiled for it.
+template <bool Left>
+struct TurnDirection {
+    static constexpr bool kLeft = Left;
+};
+
 } // namespace
 
 void CCellGrid::ReverseLR()
@@ -62,33 +117,99 @@ void CCellGrid::ReverseLR()
 
 void CCellGrid::ReverseUD()
 {
-    for (int x = 0; x < m_width; ++x) {
-        const std::uint8_t* src = m_cells.Column(x);
-        std::reverse_copy(src, src + m_height, m_work.Column(x));
-    }
+    for (int x = 0; x < m_width; ++x)
+        ReverseBytes(m_work.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
     Swap(m_cells, m_work);
 }
 
 // Both turns fill the work buffer's memory, reshaped to H x W (the same number of bytes), so a
 // turn allocates nothing and never holds more than the grid's two buffers.
-template <typename Source>
-void CCellGrid::Turn(Source source)
+//
+// The bulk goes in tiles of 128 x 128 cells: 16 x 16 blocks are transposed through registers
+// into a small tile, which then goes out as 128 runs of 128 bytes, so that every cache line of
+// the new columns is written whole at once. Columns of a grid some 4096 cells high lie 4 KB
+// apart and share a handful of cache sets: a scheme that came back to a line later would find
+// it evicted. The tiles go in areas of 1024 x 1024 cells, whose pages stay in the TLB, and the
+// many column streams are prefetched by hand. The strips left at the right and at the bottom go
+// cell by cell.
+template <typename Direction>
+void CCellGrid::Turn(Direction)
 {
+    constexpr bool left = Direction::kLeft;
+    constexpr int kTile = 128;
+    constexpr int kArea = 1024;
     const int oldW = m_width;
     const int oldH = m_height;
     m_work.Reshape(oldH, oldW);
-    constexpr int kBlock = 64; // cache-sized tiles of the transposition
-    for (int x0 = 0; x0 < oldH; x0 += kBlock) {
-        const int x1 = std::min(oldH, x0 + kBlock);
-        for (int y0 = 0; y0 < oldW; y0 += kBlock) {
-            const int y1 = std::min(oldW, y0 + kBlock);
-            for (int x = x0; x < x1; ++x) {
-                std::uint8_t* dst = m_work.Column(x);
-                for (int y = y0; y < y1; ++y)
-                    dst[y] = source(x, y);
+    const int fullW = oldW - oldW % kTile;
+    const int fullH = oldH - oldH % kTile;
+    // Plain pointers: the byte stores could otherwise alias the buffers' own members.
+    const std::uint8_t* const src = m_cells.Column(0);
+    const std::size_t srcStride = m_cells.Stride();
+    std::uint8_t* const dst = m_work.Column(0);
+    const std::size_t dstStride = m_work.Stride();
+    // Where old row y of the tile starting at old column x0 goes: left, new(x, y) =
+    // old(W - 1 - y, x); right, new(x, y) = old(y, H - 1 - x).
+    const auto target = [&](int x0, int y) {
+        return left ? dst + static_cast<std::size_t>(y) * dstStride + (oldW - kTile - x0)
+                    : dst + static_cast<std::size_t>(oldH - 1 - y) * dstStride + x0;
+    };
+    alignas(64) std::uint8_t out[kTile][kTile];
+    for (int ax = 0; ax < fullW; ax += kArea) {
+        for (int ay = 0; ay < fullH; ay += kArea) {
+            const int ax1 = std::min(fullW, ax + kArea);
+            const int ay1 = std::min(fullH, ay + kArea);
+            for (int x0 = ax; x0 < ax1; x0 += kTile) {
+                for (int y0 = ay; y0 < ay1; y0 += kTile) {
+                    const bool more = y0 + kTile < ay1;
+                    for (int bc = 0; bc < kTile; bc += 16) {
+                        // Left goes through the old columns backwards, so that each new column
+                        // gets its rows in order.
+                        const std::uint8_t* from[16];
+#pragma GCC unroll 16
+                        for (int i = 0; i < 16; ++i) {
+                            const int x = left ? x0 + kTile - 1 - bc - i : x0 + bc + i;
+                            from[i] = src + static_cast<std::size_t>(x) * srcStride + y0;
+                            if (more) {
+                                _mm_prefetch(reinterpret_cast<const char*>(from[i] + kTile), _MM_HINT_T0);
+                                _mm_prefetch(reinterpret_cast<const char*>(from[i] + kTile + 64), _MM_HINT_T0);
+                            }
+                        }
+                        for (int br = 0; br < kTile; br += 16) {
+                            __m128i r[16];
+#pragma GCC unroll 16
+                            for (int i = 0; i < 16; ++i)
+                                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[i] + br));
+                            Transpose16(r);
+#pragma GCC unroll 16
+                            for (int j = 0; j < 16; ++j)
+                                _mm_store_si128(reinterpret_cast<__m128i*>(&out[br + j][bc]), r[j]);
+                        }
+                    }
+                    // out[r] holds old row y0 + r across the tile's columns.
+                    for (int r = 0; r < kTile; ++r) {
+                        std::memcpy(target(x0, y0 + r), out[r], kTile);
+                        if (more)
+                            __builtin_prefetch(target(x0, y0 + kTile + r), 1);
+                    }
+                }
             }
         }
     }
+    // The strips the blocks left: old columns from fullW on, and old rows from fullH on.
+    const auto move = [&](int x, int y) {
+        const std::uint8_t v = m_cells.Column(x)[y];
+        if (left)
+            m_work.Column(y)[oldW - 1 - x] = v;
+        else
+            m_work.Column(oldH - 1 - y)[x] = v;
+    };
+    for (int x = fullW; x < oldW; ++x)
+        for (int y = 0; y < oldH; ++y)
+            move(x, y);
+    for (int x = 0; x < fullW; ++x)
+        for (int y = fullH; y < oldH; ++y)
+            move(x, y);
     m_cells.Reshape(oldH, oldW);
     Swap(m_cells, m_work);
     m_width = oldH;
@@ -96,17 +217,9 @@ void CCellGrid::Turn(Source source)
     m_topology = TurnedTopology(m_topology);
 }
 
-void CCellGrid::TurnLeft()
-{
-    const int w = m_width;
-    Turn([this, w](int x, int y) { return m_cells.Column(w - 1 - y)[x]; });
-}
+void CCellGrid::TurnLeft() { Turn(TurnDirection<true> {}); }
 
-void CCellGrid::TurnRight()
-{
-    const int h = m_height;
-    Turn([this, h](int x, int y) { return m_cells.Column(y)[h - 1 - x]; });
-}
+void CCellGrid::TurnRight() { Turn(TurnDirection<false> {}); }
 
 void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 {
@@ -143,9 +256,8 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
             const RowSegment& seg = segs[s];
             if (colsFlip && colOdd) {
                 // Mirrored source rows: loop row y reads old row H - 1 - y.
-                const std::uint8_t* src = m_cells.Column(x);
-                for (int i = 0; i < seg.count; ++i)
-                    dst[seg.to + i] = src[h - 1 - (seg.first + i)];
+                ReverseBytes(dst + seg.to, m_cells.Column(x) + (h - seg.first - seg.count),
+                    static_cast<std::size_t>(seg.count));
             } else {
                 const int srcX = (rowsFlip && seg.odd) ? w - 1 - x : x;
                 std::memcpy(dst + seg.to, m_cells.Column(srcX) + seg.first, static_cast<std::size_t>(seg.count));
