@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 CellBuffer::~CellBuffer()
 {
     std::free(m_data);
@@ -54,6 +56,15 @@ CellBuffer AllocColumns(int width, int height)
     void* p = std::calloc(bytes + CellBuffer::kTailPadding, 1);
     if (!p)
         throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // Large buffers in huge pages where the system allows it: far fewer page faults when a grid
+    // is first written (a clone, a resize), and fewer TLB misses in the step. Only a hint.
+    constexpr std::uintptr_t kHuge = std::uintptr_t { 2 } << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
     CellBuffer b;
     b.m_data = static_cast<std::uint8_t*>(p);
     b.m_capacity = bytes;
