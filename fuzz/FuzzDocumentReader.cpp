@@ -11,7 +11,7 @@
 namespace {
 
 // Grids above this many cells are skipped: they would only make every run slow.
-constexpr std::int64_t kMaxCells = std::int64_t(1) << 22;
+constexpr std::int64_t kMaxCells = std::int64_t(1) << 19; // 32000 x 16 still fits
 
 // The size that the second line asks for, read the way the line archive splits lines (at most
 // 1023 characters at a time, a carriage return before the line feed dropped).

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxCells = std::int64_t(1) << 22;
+constexpr std::int64_t kMaxCells = std::int64_t(1) << 19; // 32000 x 16 still fits
 constexpr std::int64_t kMaxRoundTripCells = std::int64_t(1) << 18;
 
 // Small margins mostly; the top of the byte range picks the extremes, where sums overflow.
