@@ -144,28 +144,28 @@ void Property(CTessarel4View& view)
 {
     CPropertyDlg dlg(
         view.m_pGrid.get(), &view.m_nCellSize, &view.m_nSpeed, &view.m_nSkip, &view.m_bDrawLine, &view);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.DoModal() == IDOK)
         view.OnInitialUpdate();
 }
 
 void Move(CTessarel4View& view)
 {
     CMoveDlg dlg(view.m_pGrid.get(), &view);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.DoModal() == IDOK)
         view.Invalidate(false);
 }
 
 void InputRandom(CTessarel4View& view)
 {
     CRandomInputDlg dlg(view.m_pGrid.get(), &view);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.DoModal() == IDOK)
         view.Invalidate(false);
 }
 
 void FileExport(CTessarel4View& view)
 {
     CExportDlg dlg(view.m_pGrid.get(), &view);
-    dlg.exec();
+    dlg.DoModal();
 }
 
 void FileImport(CTessarel4View& view)
@@ -173,7 +173,7 @@ void FileImport(CTessarel4View& view)
     CImportDlg dlg(view.m_pGrid.get(), &view);
     // A picture that failed half-way has already resized and cleared the grid; the view follows
     // the new size even when the user then cancels.
-    if (dlg.exec() == QDialog::Accepted || dlg.GridChanged())
+    if (dlg.DoModal() == IDOK || dlg.GridChanged())
         view.OnInitialUpdate();
 }
 

@@ -46,6 +46,8 @@ CDialogBase::CDialogBase(int templateId, const QString& caption, int widthDu, in
     setFixedSize(MapDialogRect(0, 0, widthDu, heightDu).size());
 }
 
+int CDialogBase::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+
 QRect CDialogBase::MapDialogRect(int x, int y, int w, int h) const
 {
     // Dialog units: a quarter of the font's average character width across, an eighth of its

@@ -18,6 +18,8 @@ public:
     CDialogBase(int templateId, const QString& caption, int widthDu, int heightDu, QWidget* parent);
 
     int TemplateId() const { return m_nTemplateId; }
+    // Runs the dialog modally: IDOK when OK passed, IDCANCEL for Cancel, Escape or the close box.
+    int DoModal();
     // The control with that resource number, or null (IDC_STATIC controls are not found).
     QWidget* GetDlgItem(int id) const;
 
