@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 // Dialog units to pixels from the dialog font's average character size.
 struct DialogUnits {
@@ -30,22 +32,32 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Tessarel4"));
     const DialogUnits du(font());
-    setFixedSize(du.Rect(0, 0, 235, 55).size());
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon().pixmap(32, 32));
     icon->setGeometry(du.Rect(10, 10, 20, 20));
 
     auto* title = new QLabel(QStringLiteral("Tessarel4 Version 4.00"), this);
-    title->setGeometry(du.Rect(40, 10, 119, 8));
-
-    auto* copyright = new QLabel(QStringLiteral("Copyright (C) The Tessarel developers"), this);
-    copyright->setGeometry(du.Rect(40, 25, 119, 8));
+    auto* copyright = new QLabel(QStringLiteral("Copyright (C) 2026 The Tessarel developers"), this);
+    // The texts were laid out for a narrow face; with a wider one the dialog grows to the right
+    // rather than cutting them.
+    const QRect slot = du.Rect(40, 10, 119, 8);
+    const int textWidth
+        = std::max({ slot.width(), title->sizeHint().width(), copyright->sizeHint().width() });
+    const int extra = textWidth - slot.width();
+    title->setGeometry(
+        QRect(slot.topLeft(), QSize(textWidth, std::max(slot.height(), title->sizeHint().height()))));
+    const QRect second = du.Rect(40, 25, 119, 8);
+    copyright->setGeometry(
+        QRect(second.topLeft(), QSize(textWidth, std::max(second.height(), copyright->sizeHint().height()))));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setDefault(true);
-    ok->setGeometry(du.Rect(178, 7, 50, 14));
+    ok->setGeometry(du.Rect(178, 7, 50, 14).translated(extra, 0));
+    const QSize size = du.Rect(0, 0, 235, 55).size();
+    setFixedSize(size.width() + extra,
+        std::max(size.height(), copyright->geometry().bottom() + du.Rect(0, 0, 0, 10).height()));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
