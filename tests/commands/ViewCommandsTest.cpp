@@ -423,10 +423,10 @@ void ViewCommandsTest::resizeFit()
     QCOMPARE(QSize(Grid().m_width, Grid().m_height), grid);
     QCOMPARE(Grid().GetCell(2, 3), Survivor); // the overlap stays
     QCOMPARE(m_view->GetTotalSize(), grid * cellSize);
+    // A fitted grid needs no scroll bars; one clamped up to 16 x 16 may.
     QApplication::processEvents();
-    if (grid * cellSize == QSize(clientWidth, clientHeight).boundedTo(grid * cellSize))
-        QCOMPARE(m_view->GetClientRect().size(),
-            QSize(clientWidth, clientHeight)); // the grid fits: no scroll bars
+    if (QRect(QPoint(), QSize(clientWidth, clientHeight)).contains(QRect(QPoint(), grid * cellSize)))
+        QCOMPARE(m_view->GetClientRect().size(), QSize(clientWidth, clientHeight));
 }
 
 void ViewCommandsTest::propertyCommandLaysOut()
