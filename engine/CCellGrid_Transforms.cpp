@@ -1,11 +1,14 @@
 // Mirrors, quarter turns, Move and the random fill.
 #include "CCellGrid.h"
 
+#include "StepConfig.h"
+#include "TransposeTile.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -21,39 +24,6 @@ void ReverseBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
     }
     for (; i < n; ++i)
         dst[i] = src[n - 1 - i];
-}
-
-// Transposes 16 x 16 bytes: afterwards byte i of r[j] is what byte j of r[i] was. Four rounds of
-// interleaving, bytes, then pairs, quads and eights (SSE2, which every x86-64 has).
-[[gnu::always_inline]] inline void Transpose16(__m128i r[16])
-{
-    __m128i a[16], b[16];
-#pragma GCC unroll 16
-    for (int p = 0; p < 8; ++p) {
-        a[p * 2] = _mm_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
-        a[p * 2 + 1] = _mm_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
-    }
-#pragma GCC unroll 16
-    for (int p = 0; p < 4; ++p) {
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h) {
-            b[p * 4 + h * 2] = _mm_unpacklo_epi16(a[(2 * p) * 2 + h], a[(2 * p + 1) * 2 + h]);
-            b[p * 4 + h * 2 + 1] = _mm_unpackhi_epi16(a[(2 * p) * 2 + h], a[(2 * p + 1) * 2 + h]);
-        }
-    }
-#pragma GCC unroll 16
-    for (int p = 0; p < 2; ++p) {
-#pragma GCC unroll 16
-        for (int hh = 0; hh < 4; ++hh) {
-            a[p * 8 + hh * 2] = _mm_unpacklo_epi32(b[(2 * p) * 4 + hh], b[(2 * p + 1) * 4 + hh]);
-            a[p * 8 + hh * 2 + 1] = _mm_unpackhi_epi32(b[(2 * p) * 4 + hh], b[(2 * p + 1) * 4 + hh]);
-        }
-    }
-#pragma GCC unroll 16
-    for (int c = 0; c < 8; ++c) {
-        r[c * 2] = _mm_unpacklo_epi64(a[c], a[8 + c]);
-        r[c * 2 + 1] = _mm_unpackhi_epi64(a[c], a[8 + c]);
-    }
 }
 
 // floor-division remainder and parity of a 64-bit sum, so that offsets near the 32-bit limits
@@ -125,19 +95,20 @@ void CCellGrid::ReverseUD()
 // Both turns fill the work buffer's memory, reshaped to H x W (the same number of bytes), so a
 // turn allocates nothing and never holds more than the grid's two buffers.
 //
-// The bulk goes in tiles of 128 x 128 cells: 16 x 16 blocks are transposed through registers
-// into a small tile, which then goes out as 128 runs of 128 bytes, so that every cache line of
-// the new columns is written whole at once. Columns of a grid some 4096 cells high lie 4 KB
-// apart and share a handful of cache sets: a scheme that came back to a line later would find
-// it evicted. The tiles go in areas of 1024 x 1024 cells, whose pages stay in the TLB, and the
+// The bulk goes in tiles of 128 x 128 cells, transposed through vector registers into a small
+// buffer that then goes out as 128 runs of 128 bytes, so that every cache line of the new
+// columns is written whole at once. Columns of a grid some 4096 cells high lie 4 KB apart and
+// share a handful of cache sets: a scheme that came back to a line later would find it
+// evicted. The tiles go in areas of 1024 x 1024 cells, whose pages stay in the TLB, and the
 // many column streams are prefetched by hand. The strips left at the right and at the bottom go
 // cell by cell.
 template <typename Direction>
 void CCellGrid::Turn(Direction)
 {
     constexpr bool left = Direction::kLeft;
-    constexpr int kTile = 128;
-    constexpr int kArea = 1024;
+    constexpr int kTile = kTransposeTile;
+    constexpr int kArea = 8 * kTile;
+    const TransposeTileFn transpose = CurrentStepPath() == StepPath::Avx2 ? TransposeTileAvx2 : TransposeTileSse2;
     const int oldW = m_width;
     const int oldH = m_height;
     m_work.Reshape(oldH, oldW);
@@ -155,6 +126,7 @@ void CCellGrid::Turn(Direction)
                     : dst + static_cast<std::size_t>(oldH - 1 - y) * dstStride + x0;
     };
     alignas(64) std::uint8_t out[kTile][kTile];
+    const std::uint8_t* from[kTile];
     for (int ax = 0; ax < fullW; ax += kArea) {
         for (int ay = 0; ay < fullH; ay += kArea) {
             const int ax1 = std::min(fullW, ax + kArea);
@@ -162,30 +134,17 @@ void CCellGrid::Turn(Direction)
             for (int x0 = ax; x0 < ax1; x0 += kTile) {
                 for (int y0 = ay; y0 < ay1; y0 += kTile) {
                     const bool more = y0 + kTile < ay1;
-                    for (int bc = 0; bc < kTile; bc += 16) {
-                        // Left goes through the old columns backwards, so that each new column
-                        // gets its rows in order.
-                        const std::uint8_t* from[16];
-#pragma GCC unroll 16
-                        for (int i = 0; i < 16; ++i) {
-                            const int x = left ? x0 + kTile - 1 - bc - i : x0 + bc + i;
-                            from[i] = src + static_cast<std::size_t>(x) * srcStride + y0;
-                            if (more) {
-                                _mm_prefetch(reinterpret_cast<const char*>(from[i] + kTile), _MM_HINT_T0);
-                                _mm_prefetch(reinterpret_cast<const char*>(from[i] + kTile + 64), _MM_HINT_T0);
-                            }
-                        }
-                        for (int br = 0; br < kTile; br += 16) {
-                            __m128i r[16];
-#pragma GCC unroll 16
-                            for (int i = 0; i < 16; ++i)
-                                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[i] + br));
-                            Transpose16(r);
-#pragma GCC unroll 16
-                            for (int j = 0; j < 16; ++j)
-                                _mm_store_si128(reinterpret_cast<__m128i*>(&out[br + j][bc]), r[j]);
+                    // Left takes the old columns backwards, so that each new column gets its
+                    // rows in order.
+                    for (int c = 0; c < kTile; ++c) {
+                        const int x = left ? x0 + kTile - 1 - c : x0 + c;
+                        from[c] = src + static_cast<std::size_t>(x) * srcStride + y0;
+                        if (more) {
+                            _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile), _MM_HINT_T0);
+                            _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
                         }
                     }
+                    transpose(from, out);
                     // out[r] holds old row y0 + r across the tile's columns.
                     for (int r = 0; r < kTile; ++r) {
                         std::memcpy(target(x0, y0 + r), out[r], kTile);

@@ -1,6 +1,7 @@
 // The block-wise turns, the byte-reversing mirror and the mirrored Move against the cell-by-cell
 // formulas, on sizes that take both the tiled bulk and the leftover strips.
 #include "RandomGrid.h"
+#include "StepConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +51,25 @@ protected:
     std::unique_ptr<CCellGrid> m_old;
 };
 
+// Both instruction-set paths of the tile transposition.
 TEST_P(TransformPathsTest, TurnsMoveEveryCell)
 {
     const int w = GetParam().width;
     const int h = GetParam().height;
-    m_grid->TurnLeft();
-    EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(w - 1 - y, x); }), "") << "TurnLeft";
-    m_grid = CopyGrid(*m_old);
-    m_grid->TurnRight();
-    EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(y, h - 1 - x); }), "") << "TurnRight";
+    for (const StepPath path : { StepPath::Plain, StepPath::Avx2 }) {
+        if (!StepPathAvailable(path))
+            continue;
+        SetStepPath(path);
+        m_grid = CopyGrid(*m_old);
+        m_grid->TurnLeft();
+        EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(w - 1 - y, x); }), "")
+            << "TurnLeft, " << StepPathName(path);
+        m_grid = CopyGrid(*m_old);
+        m_grid->TurnRight();
+        EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(y, h - 1 - x); }), "")
+            << "TurnRight, " << StepPathName(path);
+    }
+    SetStepPath(StepPath::Auto);
 }
 
 TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
