@@ -267,7 +267,6 @@ void ViewCommandsTest::slowTicksDoNotPileUp()
     // The event loop is held up for the time of eight ticks, as by a slow step.
     QTest::qSleep(400);
     QApplication::processEvents(); // would deliver every tick that had piled up
-
     QCOMPARE(Grid().m_generation - before, 1);
     Trigger(ID_EVOLUTION_INFINITY);
 }
