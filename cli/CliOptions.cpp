@@ -309,10 +309,11 @@ Reads INPUT into a fresh grid (64 x 64, PLAIN, B3/S23, generation 0, all empty),
 operations in the order given and writes the result. Options may stand anywhere.
 
 INPUT
-  FILE.tsl              a Tessarel document
+  FILE.tsl              a Tessarel document (- for standard input)
   new                   the fresh grid itself
-  --import LR,TB FILE   a text picture, placed with LR columns of margin left and right and TB
-                        rows top and bottom (-32000..32000; negative margins cut the picture)
+  --import LR,TB FILE   a text picture (- for standard input), placed with LR columns of margin
+                        left and right and TB rows top and bottom (-32000..32000; negative
+                        margins cut the picture)
   --life S              the string of a live cell in the picture (1 or 2 characters, default O)
 
 OPERATION

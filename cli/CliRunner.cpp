@@ -54,6 +54,32 @@ private:
 // What errno says of the last failed write, if anything.
 std::string OutputErrorReason() { return errno != 0 ? std::strerror(errno) : "write error"; }
 
+// INPUT "-": the bytes come from an istream.
+class CIStreamByteStream : public CByteStream {
+public:
+    explicit CIStreamByteStream(std::istream* in)
+        : m_pIn(in)
+    {
+    }
+    std::size_t Read(void* buffer, std::size_t count) override
+    {
+        if (!m_pIn)
+            return 0;
+        m_pIn->read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
+        const auto n = static_cast<std::size_t>(m_pIn->gcount());
+        if (m_pIn->bad())
+            throw CFileException("read", "standard input", errno != 0 ? std::strerror(errno) : "read error");
+        return n;
+    }
+    void Write(const void*, std::size_t) override
+    {
+        throw CFileException("write", "standard input", "it is an input");
+    }
+
+private:
+    std::istream* m_pIn;
+};
+
 struct Failure {
     std::string message;
 };
@@ -170,8 +196,23 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
-void ReadInput(const CliOptions& o, CCellGrid& grid)
+void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
 {
+    if (o.input == "-") {
+        CIStreamByteStream in(streams.in);
+        CArchive ar(&in, CArchive::load);
+        if (!o.importPicture) {
+            ReadGrid(ar, grid);
+            return;
+        }
+        // Two passes need the bytes twice: standard input is read into memory once.
+        std::string bytes;
+        char buffer[65536];
+        while (const std::size_t n = ar.Read(buffer, sizeof buffer))
+            bytes.append(buffer, n);
+        ImportPicture(bytes, grid, o.importLR, o.importTB, o.life);
+        return;
+    }
     if (o.importPicture)
         ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
     else if (o.input != "new")
@@ -214,7 +255,7 @@ int Run(const CliOptions& o, const CliStreams& streams)
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
         CCellGrid grid;
-        ReadInput(o, grid);
+        ReadInput(o, grid, streams);
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
             Apply(grid, op, streams);
@@ -264,7 +305,7 @@ int CliMain(int argc, char** argv)
         std::cerr << "tessarel-cli: " << parsed.error << '\n' << CliUsageHint() << '\n';
         return 2;
     }
-    CliStreams streams { &std::cout, &std::cerr, ::isatty(STDERR_FILENO) == 1 };
+    CliStreams streams { &std::cout, &std::cerr, ::isatty(STDERR_FILENO) == 1, &std::cin };
     const int code = RunCli(parsed.options, streams);
     std::cout.flush();
     if (!std::cout && code == 0) {

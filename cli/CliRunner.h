@@ -11,6 +11,7 @@ struct CliStreams {
     std::ostream* out; // --info and "-o -"
     std::ostream* err; // messages and progress
     bool progress = false; // show progress of long runs on err
+    std::istream* in = nullptr; // INPUT "-"
 };
 
 int RunCli(const CliOptions& options, const CliStreams& streams);

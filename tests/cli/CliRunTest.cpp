@@ -152,6 +152,9 @@ TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
     EXPECT_EQ(same.code, 0);
     EXPECT_EQ(same.out, Read("a.tsl")) << "the document alone on standard output";
     EXPECT_EQ(same.err, info.out) << "--info moves to standard error";
+    const RunResult piped = Cli("- --info <a.tsl");
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, info.out) << "- reads standard input";
 }
 
 TEST_F(CliRunTest, ExportAndImportPictures)
@@ -161,6 +164,10 @@ TEST_F(CliRunTest, ExportAndImportPictures)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("size: 23 24\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("live: 5\n"), std::string::npos) << r.out;
+
+    const RunResult piped = Cli("--import 10,10 - --info <glider.txt");
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, r.out) << "a picture from standard input";
 
     r = Cli("glider.txt --import -1,-1 --export -o - --life O --space _");
     EXPECT_EQ(r.code, 0) << r.err;
