@@ -4,6 +4,8 @@
 #include "CCellGrid.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
+#include "CIStreamByteStream.h"
+#include "COStreamByteStream.h"
 #include "DocumentFile.h"
 #include "TextPicture.h"
 
@@ -17,68 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string OutputErrorReason();
-
-// "-o -": the bytes go to an ostream; a failing stream is an output failure like a full disk.
-class COStreamByteStream : public CByteStream {
-public:
-    explicit COStreamByteStream(std::ostream& out)
-        : m_out(out)
-    {
-    }
-    std::size_t Read(void*, std::size_t) override
-    {
-        throw CFileException("read", "standard output", "it is an output");
-    }
-    void Write(const void* buffer, std::size_t count) override
-    {
-        m_out.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-        Check();
-    }
-    void Flush() override
-    {
-        m_out.flush();
-        Check();
-    }
-
-private:
-    void Check()
-    {
-        if (!m_out)
-            throw CFileException("write", "standard output", OutputErrorReason());
-    }
-    std::ostream& m_out;
-};
-
-// What errno says of the last failed write, if anything.
-std::string OutputErrorReason() { return errno != 0 ? std::strerror(errno) : "write error"; }
-
-// INPUT "-": the bytes come from an istream.
-class CIStreamByteStream : public CByteStream {
-public:
-    explicit CIStreamByteStream(std::istream* in)
-        : m_pIn(in)
-    {
-    }
-    std::size_t Read(void* buffer, std::size_t count) override
-    {
-        if (!m_pIn)
-            return 0;
-        m_pIn->read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-        const auto n = static_cast<std::size_t>(m_pIn->gcount());
-        if (m_pIn->bad())
-            throw CFileException("read", "standard input", errno != 0 ? std::strerror(errno) : "read error");
-        return n;
-    }
-    void Write(const void*, std::size_t) override
-    {
-        throw CFileException("write", "standard input", "it is an input");
-    }
-
-private:
-    std::istream* m_pIn;
-};
 
 struct Failure {
     std::string message;
@@ -199,7 +139,7 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
 void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
 {
     if (o.input == "-") {
-        CIStreamByteStream in(streams.in);
+        CIStreamByteStream in(streams.in, "standard input");
         CArchive ar(&in, CArchive::load);
         if (!o.importPicture) {
             ReadGrid(ar, grid);
@@ -234,7 +174,7 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
             ExportPictureFile(o.output, grid, o.cutMargin, o.life, o.space);
             return;
         }
-        COStreamByteStream out(*streams.out);
+        COStreamByteStream out(*streams.out, "standard output");
         CArchive ar(&out, CArchive::store);
         ExportPicture(ar, grid, rect, o.life, o.space);
         ar.Close();
@@ -244,7 +184,7 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
         SaveDocument(o.output, grid);
         return;
     }
-    COStreamByteStream out(*streams.out);
+    COStreamByteStream out(*streams.out, "standard output");
     CArchive ar(&out, CArchive::store);
     WriteGrid(ar, grid);
     ar.Close();
@@ -309,7 +249,7 @@ int CliMain(int argc, char** argv)
     const int code = RunCli(parsed.options, streams);
     std::cout.flush();
     if (!std::cout && code == 0) {
-        std::cerr << "tessarel-cli: cannot write standard output: " << OutputErrorReason() << '\n';
+        std::cerr << "tessarel-cli: cannot write standard output: " << LastErrorReason("write error") << '\n';
         return 1;
     }
     return code;

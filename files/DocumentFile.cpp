@@ -4,6 +4,7 @@
 #include "CFileException.h"
 #include "CGridMemoryError.h"
 #include "CSaveFile.h"
+#include "CellPlacer.h"
 #include "RowBand.h"
 
 #include <algorithm>
@@ -94,61 +95,6 @@ void ReadRule(const char* line, std::uint8_t (&flags)[9])
     for (std::size_t i = 0; i < 9; ++i)
         flags[i] = i < length && line[i] == '1';
 }
-
-// Lays the runs of the cell lines into the grid: cell k is (k mod layoutWidth, k div layoutWidth),
-// written only inside the grid, through a band of rows.
-class CellPlacer {
-public:
-    CellPlacer(CCellGrid& grid, std::int32_t layoutWidth)
-        : m_grid(grid)
-        , m_band(grid)
-        , m_layoutWidth(layoutWidth)
-        , m_limit(std::int64_t(layoutWidth) * grid.m_height)
-    {
-    }
-    ~CellPlacer()
-    {
-        if (m_bLoaded)
-            m_band.Store();
-    }
-
-    bool Full() const { return m_k >= m_limit; }
-
-    void Place(std::uint8_t state, std::int64_t count)
-    {
-        const std::int64_t end = m_k + std::min(count, m_limit - m_k);
-        while (m_k < end) {
-            const std::int32_t y = static_cast<std::int32_t>(m_k / m_layoutWidth);
-            const std::int64_t x = m_k % m_layoutWidth;
-            const std::int64_t rowEnd = std::min(end, std::int64_t(y + 1) * m_layoutWidth);
-            const std::int64_t xEnd = std::min<std::int64_t>(x + (rowEnd - m_k), m_grid.m_width);
-            if (x < xEnd) {
-                std::uint8_t* row = RowFor(y);
-                std::memset(row + x, state, static_cast<std::size_t>(xEnd - x));
-            }
-            m_k = rowEnd;
-        }
-    }
-
-private:
-    std::uint8_t* RowFor(std::int32_t y)
-    {
-        if (!m_bLoaded || !m_band.Holds(y)) {
-            if (m_bLoaded)
-                m_band.Store();
-            m_band.Load(y);
-            m_bLoaded = true;
-        }
-        return m_band.Row(y);
-    }
-
-    CCellGrid& m_grid;
-    RowBand m_band;
-    bool m_bLoaded = false;
-    std::int32_t m_layoutWidth;
-    std::int64_t m_limit;
-    std::int64_t m_k = 0;
-};
 
 void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* line)
 {
