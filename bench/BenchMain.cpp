@@ -45,15 +45,19 @@ int RunSoup(int w, int h, int generations, int threads, int depth)
         grid.Resize(w, h);
         grid.FillRandom(50);
     }
-    // Once, and back, so that both buffers are in memory before the clock starts.
-    grid.Evolve(1);
+    // Both buffers written once before the clock starts; the grid comes back as it was.
+    grid.ReverseLR();
     grid.ReverseLR();
     const auto t0 = std::chrono::steady_clock::now();
     grid.Evolve(generations);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%.6f seconds %.4g cells/s threads %d path %s\n", s,
+    long long population = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            population += grid.GetCell(x, y) != Empty;
+    std::printf("%.6f seconds %.4g cells/s threads %d path %s population %lld\n", s,
         static_cast<double>(w) * h * generations / s, threads == 0 ? StepCoreCount() : threads,
-        StepPathName(CurrentStepPath()));
+        StepPathName(CurrentStepPath()), population);
     return 0;
 }
 
@@ -66,6 +70,8 @@ int WriteSoupRle(int w, int h, const char* path)
         return 1;
     }
     CCellGrid& grid = SoupGrid(w);
+    // Golly's bounded grids are centred on the origin; the position puts the soup inside.
+    std::fprintf(f, "#CXRLE Pos=%d,%d\n", -(w / 2), -(h / 2));
     std::fprintf(f, "x = %d, y = %d, rule = B3/S23\n", w, h);
     int column = 0;
     auto put = [&](int count, char c) {

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Below this many cells a generation takes a few microseconds, less than waking the workers.
-constexpr std::int64_t kParallelCells = std::int64_t { 1 } << 18;
+// Each automatic thread gets at least this many cells, some 25 microseconds of work: on smaller
+// shares, waking the workers and waiting for the slowest (on a busy machine, one that has lost
+// its core for a while) costs more than the thread saves.
+constexpr std::int64_t kCellsPerThread = std::int64_t { 1 } << 18;
 // Fewer columns than this per thread and the threads mostly share cache lines.
 constexpr int kMinColumnsPerThread = 16;
 // Grids whose two buffers fit in the caches gain little from blocking.
@@ -153,8 +155,10 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     const int setThreads = StepThreadSetting();
     if (setThreads > 0)
         plan.threads = std::min({ setThreads, width, kMaxStepThreads });
-    else if (cells >= kParallelCells)
-        plan.threads = std::clamp(width / kMinColumnsPerThread, 1, std::min(StepCoreCount(), kMaxStepThreads));
+    else
+        plan.threads = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(width / kMinColumnsPerThread,
+                                                                     cells / kCellsPerThread),
+            1, std::min(StepCoreCount(), kMaxStepThreads)));
 
     int depth = StepBlockDepthSetting();
     if (depth == 0) {
