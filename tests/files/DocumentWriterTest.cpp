@@ -125,6 +125,34 @@ TEST(WriteGrid, RunsOfMixedLengthsCutBetween513And523)
     ExpectLinesCutAfter512(WriteToString(grid));
 }
 
+// 512 one-cell runs fill 512 characters, not yet past 512; the next run, "C123456", takes the
+// line to 519, and
+// the line is cut right after it.
+TEST(WriteGrid, LineIsCutAfterTheRunThatPassesLength512)
+{
+    CCellGrid grid;
+    grid.Resize(400, 400);
+    std::string expected;
+    std::int64_t k = 0;
+    const auto set = [&](CellState s) {
+        grid.SetCell(static_cast<int>(k % 400), static_cast<int>(k / 400), s);
+        ++k;
+    };
+    for (int i = 0; i < 512; ++i) {
+        const auto s = i % 2 ? Newborn : Wall;
+        set(s);
+        expected += Letter(s);
+    }
+    for (int i = 0; i < 123456; ++i)
+        set(Survivor);
+    expected += "C123456\n";
+    set(Newborn);
+    const auto lines = CellLines(WriteToString(grid));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], expected);
+    EXPECT_EQ(lines[1], "BA" + std::to_string(400 * 400 - k));
+}
+
 struct RunCase {
     int state;
     int count;
