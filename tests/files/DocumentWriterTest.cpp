@@ -126,8 +126,7 @@ TEST(WriteGrid, RunsOfMixedLengthsCutBetween513And523)
 }
 
 // 512 one-cell runs fill 512 characters, not yet past 512; the next run, "C123456", takes the
-// line to 519, and
-// the line is cut right after it.
+// line to 519, and the line is cut right after it.
 TEST(WriteGrid, LineIsCutAfterTheRunThatPassesLength512)
 {
     CCellGrid grid;
