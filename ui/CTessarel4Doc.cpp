@@ -2,6 +2,7 @@
 
 #include "CArchive.h"
 #include "CCellGrid.h"
+#include "CFile.h"
 #include "CFileException.h"
 #include "CSaveFile.h"
 #include "CTessarel4View.h"
@@ -10,9 +11,12 @@
 
 #include <QFile>
 
+#include <cstdint>
 #include <new>
 
 namespace {
+constexpr std::int64_t kCopyLimitCells = 4096 * 4096;
+
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 }
 
@@ -63,20 +67,23 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         return false;
     }
     try {
-        std::unique_ptr<CCellGrid> grid;
-        try {
-            grid = view->GetGrid()->Clone();
-        } catch (const std::bad_alloc&) {
-            // No room for a second grid of this size: read in place as a last resort.
+        CFile file(LocalPath(path), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        CCellGrid& live = *view->GetGrid();
+        // A grid up to kCopyLimitCells is read into a copy that replaces it only once the whole
+        // file was read, so a read error half-way leaves it as it was. Larger ones are read in
+        // place: a copy would double the memory of the biggest grids. Either way a size that
+        // cannot get its memory leaves the grid unchanged.
+        std::unique_ptr<CCellGrid> copy;
+        if (static_cast<std::int64_t>(live.m_width) * live.m_height <= kCopyLimitCells) {
+            copy = live.Clone();
+            copy->m_density = live.m_density; // reading keeps the density; Clone drops it
         }
-        if (!grid) {
-            LoadDocument(LocalPath(path), *view->GetGrid());
-            return true;
-        }
-        // Clone leaves the density at 0; reading keeps the density the grid had.
-        grid->m_density = view->GetGrid()->m_density;
-        LoadDocument(LocalPath(path), *grid);
-        view->SetGrid(std::move(grid));
+        ReadGrid(ar, copy ? *copy : live);
+        ar.Close();
+        file.Close();
+        if (copy)
+            view->SetGrid(std::move(copy));
         return true;
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());

@@ -20,8 +20,8 @@ public:
     CTessarel4View* GetView() const;
 
 protected:
-    // Reads into a copy of the grid and puts the copy in place only when the whole file was
-    // read, so a file that fails half way leaves the grid as it was.
+    // Reads the file into the grid (through a copy for all but the largest grids, so a file
+    // that fails half way leaves the grid as it was).
     bool ReadDocument(const QString& path, QString& reason) override;
     // Writes through a safe-replace file: on any failure the old file stays as it was.
     bool WriteDocument(const QString& path, QString& reason) override;
