@@ -137,5 +137,6 @@ int main(int argc, char** argv)
     all &= ReportFileTargets();
     all &= ReportPaintTargets();
     std::printf("%s\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
+    std::fflush(stdout);
     return 0;
 }

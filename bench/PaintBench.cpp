@@ -1,0 +1,117 @@
+// A whole-window repaint of the view (1920 x 1080 client area, offscreen) of a dense random grid
+// at each cell size, against copying the back buffer's bytes once.
+#include "BenchSupport.h"
+
+#include "CBackBufferDC.h"
+#include "CTessarel4View.h"
+#include "RandomGrid.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kClientWidth = 1920;
+constexpr int kClientHeight = 1080;
+constexpr int kCellSizes[] = { 2, 4, 8, 16, 32 };
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "tessarel_bench";
+    static char* argv[] = { name, nullptr };
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: Qt's own globals may be gone by the time statics are torn down.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct PaintFixture {
+    std::unique_ptr<CTessarel4View> view;
+    int cellSize = 0;
+    std::vector<std::uint8_t> copy;
+};
+
+PaintFixture& Fixture(int cellSize)
+{
+    App();
+    // Never destroyed either, for the same reason: the view must not outlive the application.
+    static PaintFixture& f = *new PaintFixture;
+    if (f.cellSize == cellSize)
+        return f;
+    f.view = std::make_unique<CTessarel4View>();
+    auto grid = std::make_unique<CCellGrid>();
+    grid->Resize(kClientWidth / cellSize + 8, kClientHeight / cellSize + 8);
+    std::mt19937 rng(static_cast<unsigned>(cellSize));
+    RandomizeCells(*grid, rng, CellMix { 30, 25, 10, 5 });
+    f.view->SetGrid(std::move(grid));
+    f.view->m_nCellSize = cellSize;
+    f.view->resize(kClientWidth, kClientHeight);
+    f.view->show();
+    QApplication::processEvents();
+    // The scroll bars take their room from the widget: grow it until the client area is full.
+    const QSize client = f.view->viewport()->size();
+    f.view->resize(2 * kClientWidth - client.width(), 2 * kClientHeight - client.height());
+    QApplication::processEvents();
+    f.view->OnInitialUpdate();
+    QApplication::processEvents();
+    f.copy.assign(static_cast<std::size_t>(f.view->m_pBackBuffer->m_bitmap.sizeInBytes()), 0);
+    f.cellSize = cellSize;
+    return f;
+}
+
+void Repaint(int cellSize)
+{
+    PaintFixture& f = Fixture(cellSize);
+    f.view->Invalidate(false);
+    f.view->viewport()->repaint();
+}
+
+void CopyBackBuffer(int cellSize)
+{
+    PaintFixture& f = Fixture(cellSize);
+    const QImage& image = f.view->m_pBackBuffer->m_bitmap;
+    std::memcpy(f.copy.data(), image.constBits(), f.copy.size());
+    benchmark::DoNotOptimize(f.copy.data());
+}
+
+double BufferBytes(int cellSize)
+{
+    return 4.0 * (kClientWidth + 2 * cellSize) * (kClientHeight + 2 * cellSize);
+}
+
+} // namespace
+
+void RegisterPaintBenchmarks()
+{
+    for (const int c : kCellSizes) {
+        const std::string s = std::to_string(c);
+        AddBench("paint/repaint/cell" + s, BufferBytes(c), "bytes", [c] { Repaint(c); }, [c] { Fixture(c); });
+        AddBench("paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
+    }
+}
+
+bool ReportPaintTargets()
+{
+    bool all = true;
+    for (const int c : kCellSizes) {
+        const std::string s = std::to_string(c);
+        const double paint = MeasuredRate("paint/repaint/cell" + s);
+        const double copy = MeasuredRate("paint/copy/cell" + s);
+        if (paint == 0 || copy == 0)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line,
+            "repaint of 1920x1080 at cell size %d: %.2fx the time of copying the back buffer once (target 3x)", c,
+            copy / paint);
+        all &= Target(copy / paint <= 3.0, line);
+    }
+    return all;
+}
