@@ -219,6 +219,13 @@ void CMainFrame::OnCommand(int nID)
     UpdateCommandUI();
 }
 
+void CMainFrame::InitialUpdateFrame()
+{
+    CFrameWnd::InitialUpdateFrame();
+    // The toolbar shows the enabling and checks from the start, not from the first command.
+    UpdateCommandUI();
+}
+
 bool CMainFrame::OnCmdMsg(int nID)
 {
     switch (nID) {

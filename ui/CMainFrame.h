@@ -37,6 +37,7 @@ public:
     // The one dispatch of a triggered command.
     void OnCommand(int nID);
     bool OnCmdMsg(int nID) override;
+    void InitialUpdateFrame() override;
 
     CTessarel4View* GetView() const;
     QAction* GetAction(int nID) const;

@@ -38,6 +38,11 @@ void CFrameWnd::OnUpdateFrameTitle()
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - ") + app : app);
 }
 
+void CFrameWnd::InitialUpdateFrame()
+{
+    OnUpdateFrameTitle();
+}
+
 bool CFrameWnd::OnCmdMsg(int) { return false; }
 
 void CFrameWnd::DragAcceptFiles(bool bAccept) { setAcceptDrops(bAccept); }

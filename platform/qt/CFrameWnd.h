@@ -20,6 +20,9 @@ public:
     CDocument* GetActiveDocument() const;
 
     virtual void OnUpdateFrameTitle();
+    // After every New and Open, once the view was laid out: the title, and whatever else the
+    // frame shows of the document.
+    virtual void InitialUpdateFrame();
     // Frame commands; true when handled.
     virtual bool OnCmdMsg(int nID);
 

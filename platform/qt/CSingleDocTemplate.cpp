@@ -81,6 +81,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path)
     }
     if (CScrollView* view = m_pFrame->GetActiveView())
         view->OnInitialUpdate();
-    m_pFrame->OnUpdateFrameTitle();
+    m_pFrame->InitialUpdateFrame();
     return m_pDocument.get();
 }

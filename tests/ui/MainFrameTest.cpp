@@ -20,6 +20,7 @@ private slots:
     void promptsInTheMessagePane();
     void viewTogglesHideAndShowTheBars();
     void newDocumentTitle();
+    void toolbarStateFromTheStart();
 };
 
 namespace {
@@ -183,6 +184,17 @@ void MainFrameTest::newDocumentTitle()
     QVERIFY(w.started);
     QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("Untitled - Tessarel4"));
     QVERIFY(!w.Frame()->GetActiveDocument()->IsModified());
+}
+
+void MainFrameTest::toolbarStateFromTheStart()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    // Before any command or menu: the update rules have run already.
+    QVERIFY(w.Frame()->GetAction(ID_INPUT_LIFE)->isChecked());
+    QVERIFY(!w.Frame()->GetAction(ID_INPUT_WALL)->isChecked());
+    QVERIFY(!w.Frame()->GetAction(ID_TEMP_LOAD)->isEnabled());
+    QVERIFY(w.Frame()->GetAction(ID_FILE_NEW)->isEnabled());
 }
 
 QTEST_MAIN(MainFrameTest)
