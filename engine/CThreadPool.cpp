@@ -58,6 +58,12 @@ void CThreadPool::Grow(int workers)
 
 void CThreadPool::RunParts(int parts, PartFn fn, void* job)
 {
+    std::unique_lock run(m_runMutex, std::try_to_lock);
+    if (!run.owns_lock()) {
+        for (int part = 0; part < parts; ++part)
+            fn(job, part);
+        return;
+    }
     if (parts > 1) {
         try {
             Grow(parts - 1);

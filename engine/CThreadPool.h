@@ -5,7 +5,8 @@
 // Waiting spins for a few tens of microseconds, which covers the gap between the generations of
 // a running evolution, and then blocks on a condition variable, so that idle or crowded-out
 // workers cost nothing and a busy machine does not collapse. Run allocates nothing once the pool
-// has grown to the number of parts; it is called from one thread at a time.
+// has grown to the number of parts. The parts must not depend on one another: while another
+// thread (or a job) has the pool, Run does all the parts itself, one after the other.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,7 @@ private:
     void Grow(int workers);
     void WorkerLoop(int part, std::uint64_t seen);
 
+    std::mutex m_runMutex; // held by the thread whose job the workers run
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

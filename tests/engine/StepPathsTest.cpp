@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -113,6 +114,34 @@ TEST(StepAutomaticTest, LargeGridMatchesReference)
     ReferenceEvolve(*expected, 11);
     grid->Evolve(11);
     EXPECT_EQ(GridDifference(*expected, *grid), "");
+}
+
+// Grids stepped on two threads at once share the pool; each must still get its own result.
+TEST(StepAutomaticTest, ConcurrentEvolvesMatchReference)
+{
+    SetStepThreads(4);
+    std::mt19937 rng(11);
+    RandomGridParams params;
+    params.minWidth = params.maxWidth = 400;
+    params.minHeight = params.maxHeight = 300;
+    params.topology = Torus;
+    params.randomRule = false;
+    std::unique_ptr<CCellGrid> grids[2] = { MakeRandomGrid(rng, params), MakeRandomGrid(rng, params) };
+    std::unique_ptr<CCellGrid> expected[2];
+    for (int i = 0; i < 2; ++i) {
+        expected[i] = CopyGrid(*grids[i]);
+        ReferenceEvolve(*expected[i], 30);
+    }
+    std::thread other([&] {
+        for (int n = 0; n < 30; ++n)
+            grids[1]->Evolve(1);
+    });
+    for (int n = 0; n < 30; ++n)
+        grids[0]->Evolve(1);
+    other.join();
+    SetStepThreads(0);
+    EXPECT_EQ(GridDifference(*expected[0], *grids[0]), "");
+    EXPECT_EQ(GridDifference(*expected[1], *grids[1]), "");
 }
 
 } // namespace
