@@ -123,6 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CliOptions& options = result.options;
     fuzz::Require(options.help || !options.input.empty(), "an accepted command line has an input");
     fuzz::Require(!options.hasOutput || !options.output.empty(), "an output option names a file");
+    fuzz::Require(options.importLR >= -32000 && options.importLR <= 32000 && options.importTB >= -32000
+            && options.importTB <= 32000,
+        "import margins within -32000..32000");
+    fuzz::Require(options.life.size() >= 1 && options.life.size() <= 2, "the life string has 1 or 2 characters");
+    fuzz::Require(options.space.size() <= 2, "the space string has at most 2 characters");
     if (options.operations.size() > 64)
         return 0;
 

@@ -3,8 +3,9 @@
 #include "CCellGrid.h"
 #include "FuzzChecks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,24 @@ std::int64_t RequestedCells(std::string_view text)
                 line.pop_back();
         }
     }
-    int w = 16;
-    int h = 16;
-    std::sscanf(line.c_str(), "%d %d", &w, &h);
-    return fuzz::ClampedCells(w, h);
+    // Numbers as "%d %d" reads them, too large ones taken as the largest (sscanf's own result
+    // for those is undefined).
+    std::int64_t size[2] = { 16, 16 };
+    const char* p = line.c_str();
+    for (std::int64_t& value : size) {
+        while (std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            break;
+        std::int64_t v = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            v = std::min<std::int64_t>(v * 10 + (*p - '0'), std::int64_t(1) << 32);
+        value = negative ? -v : v;
+    }
+    return fuzz::ClampedCells(size[0], size[1]);
 }
 
 } // namespace
