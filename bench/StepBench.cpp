@@ -64,11 +64,12 @@ void RegisterStepBenchmarks()
     for (const int size : StepSizes()) {
         AddBench("reference/" + std::to_string(size), Cells(size), "cells",
             [size] { ReferenceEvolve(SoupGrid(size), 1); });
-        for (const StepPath path : kPaths) {
-            if (!StepPathAvailable(path))
-                continue;
-            for (const int threads : { 1, 2, 0 }) {
-                for (const bool walls : { false, true }) {
+        // Walls outermost: a new soup of the largest size takes seconds to make.
+        for (const bool walls : { false, true }) {
+            for (const StepPath path : kPaths) {
+                if (!StepPathAvailable(path))
+                    continue;
+                for (const int threads : { 1, 2, 0 }) {
                     const std::string name = std::string("step/") + StepPathName(path) + "/" + ThreadName(threads) + "/"
                         + std::to_string(size) + (walls ? "/walls" : "");
                     AddBench(

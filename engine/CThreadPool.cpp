@@ -34,7 +34,8 @@ CThreadPool::~CThreadPool()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_wake.notify_all();
+    for (std::condition_variable& wake : m_wakes)
+        wake.notify_all();
     for (std::thread& t : m_workers)
         t.join();
 }
@@ -52,6 +53,7 @@ void CThreadPool::Grow(int workers)
         // The worker starts from the current epoch: a job posted before it first looks must not
         // be missed.
         const std::uint64_t epoch = m_epoch;
+        m_wakes.emplace_back();
         m_workers.emplace_back([this, part, epoch] { WorkerLoop(part, epoch); });
     }
 }
@@ -82,11 +84,13 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
         std::lock_guard lock(m_mutex);
         m_fn = fn;
         m_job = job;
-        m_parts = handed + 1;
+        m_parts.store(handed + 1, std::memory_order_relaxed);
         m_pending.store(handed, std::memory_order_relaxed);
         m_epoch.fetch_add(1, std::memory_order_release);
     }
-    m_wake.notify_all();
+    // Only the workers with a part: the others sleep on.
+    for (int w = 0; w < handed; ++w)
+        m_wakes[static_cast<std::size_t>(w)].notify_one();
     fn(job, 0);
     for (int part = handed + 1; part < parts; ++part)
         fn(job, part);
@@ -99,10 +103,14 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
 void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
 {
     for (;;) {
-        const auto posted = [&] { return m_stop.load(std::memory_order_relaxed) || m_epoch.load(std::memory_order_acquire) != seen; };
+        // A job with a part for this worker, or the end.
+        const auto posted = [&] {
+            return m_stop.load(std::memory_order_relaxed)
+                || (m_epoch.load(std::memory_order_acquire) != seen && part < m_parts.load(std::memory_order_relaxed));
+        };
         if (!SpinUntil(posted)) {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, posted);
+            m_wakes[static_cast<std::size_t>(part - 1)].wait(lock, posted);
         }
         if (m_stop)
             return;
@@ -116,7 +124,7 @@ void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
             seen = m_epoch.load(std::memory_order_relaxed);
             fn = m_fn;
             job = m_job;
-            parts = m_parts;
+            parts = m_parts.load(std::memory_order_relaxed);
         }
         if (part >= parts)
             continue;

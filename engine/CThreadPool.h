@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,14 +41,14 @@ private:
 
     std::mutex m_runMutex; // held by the thread whose job the workers run
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::condition_variable m_done;
+    std::deque<std::condition_variable> m_wakes; // one per worker; a deque never moves them
     std::vector<std::thread> m_workers;
     // Written under m_mutex; read without it while spinning.
     std::atomic<std::uint64_t> m_epoch { 0 };
     std::atomic<int> m_pending { 0 };
     std::atomic<bool> m_stop { false };
-    int m_parts = 0;
+    std::atomic<int> m_parts { 0 };
     PartFn m_fn = nullptr;
     void* m_job = nullptr;
 };
