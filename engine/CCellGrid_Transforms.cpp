@@ -196,9 +196,18 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
     case KleinUD: colsWrap = rowsWrap = rowsFlip = true; break;
     }
 
-    m_work.Fill(Empty);
+    // One pass: each destination column is written whole, its copied rows from the cell buffer
+    // and the rest Empty, rather than emptied first and then copied into.
     RowSegment segs[2];
     const int nSegs = RowSegments(h, dy, rowsWrap, segs);
+    if (!colsWrap) {
+        // Only the columns dx..dx+W-1 receive cells.
+        const std::int64_t first = std::clamp<std::int64_t>(dx, 0, w);
+        const std::int64_t last = std::clamp<std::int64_t>(static_cast<std::int64_t>(dx) + w, 0, w);
+        for (std::int64_t x = 0; x < w; ++x)
+            if (x < first || x >= last)
+                std::memset(m_work.Column(static_cast<int>(x)), Empty, static_cast<std::size_t>(h));
+    }
     for (int x = 0; x < w; ++x) {
         const std::int64_t to = static_cast<std::int64_t>(x) + dx;
         bool colOdd = false;
@@ -211,6 +220,13 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
             dstX = static_cast<std::int32_t>(to);
         }
         std::uint8_t* dst = m_work.Column(dstX);
+        if (!rowsWrap) {
+            // At most one segment; the rows outside it receive nothing.
+            const int top = nSegs ? segs[0].to : h;
+            const int bottom = nSegs ? segs[0].to + segs[0].count : h;
+            std::memset(dst, Empty, static_cast<std::size_t>(top));
+            std::memset(dst + bottom, Empty, static_cast<std::size_t>(h - bottom));
+        }
         for (int s = 0; s < nSegs; ++s) {
             const RowSegment& seg = segs[s];
             if (colsFlip && colOdd) {

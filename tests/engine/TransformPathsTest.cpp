@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,55 @@ TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
     m_grid->Move(w, 5);
     EXPECT_EQ(Check(w, h, [&](int x, int y) { return Old(x, h - 1 - ((y - 5 + h) % h)); }), "")
         << "KleinLR Move(W, 5)";
+}
+
+// Move on every topology against the table of copies, written out cell by cell, with stale
+// cells in the work buffer that must not show through.
+TEST_P(TransformPathsTest, MoveMatchesTheTableOfCopies)
+{
+    const int w = GetParam().width;
+    const int h = GetParam().height;
+    const auto wrap = [](std::int64_t v, int n, bool& odd) {
+        std::int64_t q = v / n, r = v % n;
+        if (r < 0) {
+            r += n;
+            --q;
+        }
+        odd = (q & 1) != 0;
+        return static_cast<int>(r);
+    };
+    const std::pair<std::int64_t, std::int64_t> offsets[] = { { 0, 0 }, { 1, 0 }, { -3, 2 }, { w, 0 }, { 0, -h },
+        { w + 5, h - 1 }, { -2 * w - 1, 7 }, { 37, -1000 }, { 32000, -32000 } };
+    for (int t = 0; t < kTopologyCount; ++t) {
+        const bool colsWrap = t != Plain && t != PillerUD && t != MobiusUD;
+        const bool rowsWrap = t == PillerUD || t == Torus || t == MobiusUD || t == KleinLR || t == KleinUD;
+        const bool colsFlip = t == MobiusLR || t == KleinLR;
+        const bool rowsFlip = t == MobiusUD || t == KleinUD;
+        for (const auto& [dx, dy] : offsets) {
+            std::vector<CellState> expected(static_cast<std::size_t>(w) * h, Empty);
+            for (int x = 0; x < w; ++x) {
+                for (int y = 0; y < h; ++y) {
+                    bool oddX = false, oddY = false;
+                    const std::int64_t tx = x + dx, ty = y + dy;
+                    if ((!colsWrap && (tx < 0 || tx >= w)) || (!rowsWrap && (ty < 0 || ty >= h)))
+                        continue;
+                    const int nx = colsWrap ? wrap(tx, w, oddX) : static_cast<int>(tx);
+                    const int ny = rowsWrap ? wrap(ty, h, oddY) : static_cast<int>(ty);
+                    const int sx = rowsFlip && oddY ? w - 1 - x : x;
+                    const int sy = colsFlip && oddX ? h - 1 - y : y;
+                    expected[static_cast<std::size_t>(nx) * h + ny] = m_old->GetCell(sx, sy);
+                }
+            }
+            m_grid = CopyGrid(*m_old);
+            // Mirrored twice: the cells are back, the work buffer holds the mirror image.
+            m_grid->ReverseLR();
+            m_grid->ReverseLR();
+            m_grid->m_topology = static_cast<Topology>(t);
+            m_grid->Move(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+            EXPECT_EQ(Check(w, h, [&](int x, int y) { return expected[static_cast<std::size_t>(x) * h + y]; }), "")
+                << "topology " << t << ", Move(" << dx << ", " << dy << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TransformPathsTest,
