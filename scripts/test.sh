@@ -62,11 +62,11 @@ else
         mkdir -p "$work" "build-fuzz/crashes/$name"
         "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
             -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$name/" \
-            "$work" "$corpus" 2>"build-fuzz/$name.log" \
+            "$work" "$corpus" </dev/null 2>"build-fuzz/$name.log" \
             || { tail -n 60 "build-fuzz/$name.log"; fail "fuzz target $name (see build-fuzz/$name.log)"; }
         grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
         echo "replaying the seed corpus of $name"
-        "$binary" -runs=0 "$corpus" 2>"build-fuzz/$name.replay.log" \
+        "$binary" -runs=0 "$corpus" </dev/null 2>"build-fuzz/$name.replay.log" \
             || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
     done <"$targets"
 fi
