@@ -35,7 +35,8 @@ void CheckInvariants(const CCellGrid& grid)
     }
     for (int x = 0; x < w; ++x) {
         const std::uint8_t* column = grid.Column(x);
-        const bool valid = std::all_of(column, column + h, [](std::uint8_t c) { return c < kCellStateCount; });
+        const bool valid
+            = std::all_of(column, column + h, [](std::uint8_t c) { return c < kCellStateCount; });
         Require(valid, "only the five states in the grid");
     }
 }

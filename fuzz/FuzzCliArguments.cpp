@@ -46,7 +46,8 @@ void CheckOperation(const CliOperation& op)
         Require(op.a >= 0, "evolve steps >= 0");
         break;
     case CliOpKind::Move:
-        Require(op.a >= -32000 && op.a <= 32000 && op.b >= -32000 && op.b <= 32000, "move offsets within -32000..32000");
+        Require(op.a >= -32000 && op.a <= 32000 && op.b >= -32000 && op.b <= 32000,
+            "move offsets within -32000..32000");
         break;
     case CliOpKind::Random:
         Require(op.a >= 0 && op.a <= 100, "random percent within 0..100");
@@ -126,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(options.importLR >= -32000 && options.importLR <= 32000 && options.importTB >= -32000
             && options.importTB <= 32000,
         "import margins within -32000..32000");
-    fuzz::Require(options.life.size() >= 1 && options.life.size() <= 2, "the life string has 1 or 2 characters");
+    fuzz::Require(
+        options.life.size() >= 1 && options.life.size() <= 2, "the life string has 1 or 2 characters");
     fuzz::Require(options.space.size() <= 2, "the space string has at most 2 characters");
     if (options.operations.size() > 64)
         return 0;

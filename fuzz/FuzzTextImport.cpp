@@ -24,8 +24,8 @@ constexpr std::int64_t kMaxRoundTripCells = std::int64_t(1) << 18;
 // Small margins mostly; the top of the byte range picks the extremes, where sums overflow.
 int Margin(std::uint8_t b)
 {
-    static constexpr int kExtremes[] = { INT_MIN, INT_MIN + 1, -INT_MAX / 2, -65536, -40000, -32000,
-        -32001, -16, 16, 31984, 32000, 40000, INT_MAX / 2, INT_MAX, 1 << 30 };
+    static constexpr int kExtremes[] = { INT_MIN, INT_MIN + 1, -INT_MAX / 2, -65536, -40000, -32000, -32001,
+        -16, 16, 31984, 32000, 40000, INT_MAX / 2, INT_MAX, 1 << 30 };
     if (b < 200)
         return b - 100;
     return kExtremes[(b - 200) % std::size(kExtremes)];
@@ -77,7 +77,8 @@ void CheckExportRoundTrip(const CCellGrid& grid, std::string_view life)
     for (int x = 0; x < grid.m_width; ++x) {
         for (int y = 0; y < grid.m_height; ++y) {
             const CellState expected = IsLive(grid.GetCell(x, y)) ? Newborn : Empty;
-            fuzz::Require(back.GetCell(x, y) == expected, "exported and re-imported cells come back in place");
+            fuzz::Require(
+                back.GetCell(x, y) == expected, "exported and re-imported cells come back in place");
         }
     }
 }
@@ -124,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(grid.m_generation == 0, "import starts at generation 0");
     for (int x = 0; x < grid.m_width; ++x) {
         const std::uint8_t* column = grid.Column(x);
-        fuzz::Require(std::all_of(column, column + grid.m_height, [](std::uint8_t c) { return c == Empty || c == Newborn; }),
+        fuzz::Require(std::all_of(column, column + grid.m_height,
+                          [](std::uint8_t c) { return c == Empty || c == Newborn; }),
             "import places only Empty and Newborn");
     }
 

@@ -19,47 +19,47 @@ namespace reliability {
 
 namespace {
 
-void WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0 && errno != EINTR)
-            return;
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-}
-
-// Reads both pipes to their ends, whichever has data, so that neither writer blocks.
-void Drain(int outFd, std::string& out, int errFd, std::string& err)
-{
-    pollfd fds[2] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
-    std::string* sinks[2] = { &out, &err };
-    int open = (outFd >= 0) + (errFd >= 0);
-    char buffer[4096];
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
+    void WriteAll(int fd, const std::string& text)
+    {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(fd, text.data() + done, text.size() - done);
+            if (n <= 0 && errno != EINTR)
+                return;
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
+    }
+
+    // Reads both pipes to their ends, whichever has data, so that neither writer blocks.
+    void Drain(int outFd, std::string& out, int errFd, std::string& err)
+    {
+        pollfd fds[2] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
+        std::string* sinks[2] = { &out, &err };
+        int open = (outFd >= 0) + (errFd >= 0);
+        char buffer[4096];
+        while (open > 0) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
             }
         }
     }
-}
 
-int ErrFd = 2;
+    int ErrFd = 2;
 
 } // namespace
 
@@ -94,8 +94,7 @@ ChildResult RunInChild(const std::function<void()>& body)
     std::string out;
     Drain(-1, out, pipeFds[0], out);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     ChildResult result;
     result.messages = out;
     if (WIFEXITED(status)) {
@@ -119,7 +118,8 @@ void LimitAddressSpace(std::size_t headroom)
     Check(mappedKb > 0, "cannot read VmSize from /proc/self/status");
     const rlim_t limit = static_cast<rlim_t>(mappedKb) * 1024 + headroom;
     const rlimit rl { limit, limit };
-    Check(setrlimit(RLIMIT_AS, &rl) == 0, std::string("setrlimit(RLIMIT_AS) failed: ") + std::strerror(errno));
+    Check(
+        setrlimit(RLIMIT_AS, &rl) == 0, std::string("setrlimit(RLIMIT_AS) failed: ") + std::strerror(errno));
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
@@ -157,8 +157,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     close(errPipe[1]);
     Drain(outPipe[0], result.out, errPipe[0], result.err);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

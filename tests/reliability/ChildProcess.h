@@ -12,7 +12,7 @@ namespace reliability {
 
 struct ChildResult {
     bool exited = false; // normal exit, not a signal
-    int status = -1;     // exit status, or the signal number
+    int status = -1; // exit status, or the signal number
     std::string messages; // what the child wrote to stderr
 
     bool Passed() const { return exited && status == 0; }

@@ -11,10 +11,7 @@
 #include <sys/resource.h>
 
 #ifndef TESSAREL_CLI_PATH
-TEST(CliMemory, NeedsTheTool)
-{
-    GTEST_SKIP() << "tessarel-cli is not built";
-}
+TEST(CliMemory, NeedsTheTool) { GTEST_SKIP() << "tessarel-cli is not built"; }
 #else
 
 namespace {
@@ -32,7 +29,8 @@ reliability::ProgramResult RunLimited(const std::vector<std::string>& args)
     std::vector<std::string> argv { TESSAREL_CLI_PATH };
     argv.insert(argv.end(), args.begin(), args.end());
     if (kAsan)
-        return reliability::RunProgram(argv, { "ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256" });
+        return reliability::RunProgram(
+            argv, { "ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256" });
     // The limit is set in a child and inherited by the tool it starts.
     reliability::ProgramResult result;
     const auto child = reliability::RunInChild([&] {
@@ -50,7 +48,7 @@ reliability::ProgramResult RunLimited(const std::vector<std::string>& args)
 struct Case {
     const char* name;
     std::vector<std::string> args; // {in} and {out} stand for files of the test's folder
-    const char* size;               // as the message names it
+    const char* size; // as the message names it
 };
 
 // A document that asks for the largest grid, and a picture whose margins do.
@@ -60,10 +58,11 @@ const Case kCases[] = {
     { "NewGridResized", { "new", "resize=32000,32000", "-o", "{out}" }, "32000 x 32000" },
     { "ResizedThenTurned", { "new", "resize=20000,30000", "turn-left", "-o", "{out}" }, "20000 x 30000" },
     { "DocumentAsksForIt", { "{in}", "evolve=1", "-o", "{out}" }, "32000 x 32000" },
-    { "PictureMarginsAskForIt", { "{pic}", "--import", "16000,16000", "--export", "-o", "{out}" }, "32000 x 32000" },
+    { "PictureMarginsAskForIt", { "{pic}", "--import", "16000,16000", "--export", "-o", "{out}" },
+        "32000 x 32000" },
 };
 
-class CliMemory : public testing::TestWithParam<Case> {};
+class CliMemory : public testing::TestWithParam<Case> { };
 
 TEST_P(CliMemory, SaysSoExitsOneAndWritesNothing)
 {
@@ -89,7 +88,8 @@ TEST_P(CliMemory, SaysSoExitsOneAndWritesNothing)
     EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.size), std::string::npos) << run.err;
     EXPECT_EQ(reliability::ReadFileBytes(dir.File("out")), previous);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3) << "a file was left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3)
+        << "a file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliMemory, testing::ValuesIn(kCases),
@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliMemory, testing::ValuesIn(kCases),
 TEST(CliMemoryLimit, SmallGridsStillRun)
 {
     reliability::TempDir dir;
-    const auto run = RunLimited({ "new", "resize=2000,2000", "random=40", "evolve=5", "turn-right", "-o", dir.File("out.tsl") });
+    const auto run = RunLimited(
+        { "new", "resize=2000,2000", "random=40", "evolve=5", "turn-right", "-o", dir.File("out.tsl") });
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GT(std::filesystem::file_size(dir.File("out.tsl")), 2000u * 2000u / 4);
 }

@@ -99,7 +99,8 @@ void SetUpFailure(Failure failure, const std::string& folder)
     }
     case Failure::FullDisk:
         // A 64 KB tmpfs over the folder, in a mount namespace of the child's own.
-        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || mount("tessarel-full", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
             _exit(kCannotSetUp);
         reliability::WriteFileBytes(folder + "/previous.out", kPrevious);
@@ -107,7 +108,7 @@ void SetUpFailure(Failure failure, const std::string& folder)
     }
 }
 
-class DiskFailure : public testing::TestWithParam<std::tuple<Writer, Failure>> {};
+class DiskFailure : public testing::TestWithParam<std::tuple<Writer, Failure>> { };
 
 TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
 {
@@ -132,7 +133,8 @@ TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
             const auto run = reliability::RunProgram(
                 { TESSAREL_CLI_PATH, "new", "resize=300,300", "random=50", "-o", target });
             Check(run.status == 1, "tessarel-cli exited with " + std::to_string(run.status) + ": " + run.err);
-            Check(run.err.find(target) != std::string::npos, "tessarel-cli did not name the file: " + run.err);
+            Check(
+                run.err.find(target) != std::string::npos, "tessarel-cli did not name the file: " + run.err);
 #endif
         } else {
             try {

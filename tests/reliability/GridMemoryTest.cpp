@@ -14,10 +14,7 @@
 
 // Under AddressSanitizer an allocation that the limit refuses must come back as null (and so as
 // std::bad_alloc) instead of ending the process.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -75,7 +72,7 @@ const ResizeCase kResizeCases[] = {
     { "TallToWide", 16, 4000, 32000, 64, 4 * kMiB },
 };
 
-class GridMemory : public testing::TestWithParam<ResizeCase> {};
+class GridMemory : public testing::TestWithParam<ResizeCase> { };
 
 TEST_P(GridMemory, ResizeWithoutMemoryThrowsAndKeepsGrid)
 {

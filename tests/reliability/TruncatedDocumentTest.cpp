@@ -76,7 +76,8 @@ std::int64_t CellsCovered(const std::string& runs)
 
 // What reading the first `length` bytes of `full` (written from `source`) into a copy of
 // `before` must give.
-std::unique_ptr<CCellGrid> Expected(const CCellGrid& before, const CCellGrid& source, const std::string& full, std::size_t length)
+std::unique_ptr<CCellGrid> Expected(
+    const CCellGrid& before, const CCellGrid& source, const std::string& full, std::size_t length)
 {
     auto grid = CopyGrid(before);
     const std::string cut = full.substr(0, length);
@@ -129,7 +130,7 @@ const Source kSources[] = {
     { "Smaller", 50, 40, Torus },
 };
 
-class TruncatedDocument : public testing::TestWithParam<Source> {};
+class TruncatedDocument : public testing::TestWithParam<Source> { };
 
 TEST_P(TruncatedDocument, EveryCutLoadsWhatItHolds)
 {
@@ -149,7 +150,8 @@ TEST_P(TruncatedDocument, EveryCutLoadsWhatItHolds)
         auto grid = CopyGrid(*before);
         Read(full.substr(0, length), *grid);
         const std::string difference = GridDifference(*Expected(*before, *source, full, length), *grid);
-        ASSERT_TRUE(difference.empty()) << "cut after " << length << " of " << full.size() << " bytes: " << difference;
+        ASSERT_TRUE(difference.empty())
+            << "cut after " << length << " of " << full.size() << " bytes: " << difference;
     }
 }
 

@@ -24,10 +24,7 @@
 
 // Under AddressSanitizer an allocation refused by the address-space limit must come back as
 // null (std::bad_alloc) instead of ending the process.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -110,7 +107,8 @@ void WindowReliabilityTest::openingATooLargeDocumentKeepsTheGrid()
         w.app->OpenDocumentFile(path);
     }
     QCOMPARE(w.messages.size(), 1);
-    QVERIFY2(w.messages.at(0).startsWith(QStringLiteral("Failed to open document.")), qPrintable(w.messages.at(0)));
+    QVERIFY2(w.messages.at(0).startsWith(QStringLiteral("Failed to open document.")),
+        qPrintable(w.messages.at(0)));
     QVERIFY2(w.messages.at(0).contains(QStringLiteral("32000 x 32000")), qPrintable(w.messages.at(0)));
     QCOMPARE(QString::fromStdString(GridDifference(*before, *w.Grid())), QString());
 
@@ -174,14 +172,16 @@ void WindowReliabilityTest::continuousRunUnderLoadMatchesTheEngine()
     // The ticks since the last look: the window advanced by whole ticks of N generations.
     const auto catchUp = [&] {
         const int behind = w.Grid()->m_generation - model->m_generation;
-        QVERIFY2(behind >= 0 && behind % kSkip == 0, qPrintable(QStringLiteral("generation off by %1").arg(behind)));
+        QVERIFY2(behind >= 0 && behind % kSkip == 0,
+            qPrintable(QStringLiteral("generation off by %1").arg(behind)));
         for (int i = 0; i < behind / kSkip; ++i)
             model->Evolve(kSkip);
         ticks += behind / kSkip;
     };
     const auto same = [&](const char* after) {
         const std::string difference = GridDifference(*model, *w.Grid());
-        QVERIFY2(difference.empty(), qPrintable(QStringLiteral("after %1: %2").arg(after, QString::fromStdString(difference))));
+        QVERIFY2(difference.empty(),
+            qPrintable(QStringLiteral("after %1: %2").arg(after, QString::fromStdString(difference))));
     };
     // A stroke along a row of the visible cells; the pointer first rests on a cell off the
     // stroke so that the first cell of the stroke counts as new.
