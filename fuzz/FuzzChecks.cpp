@@ -60,21 +60,26 @@ std::int64_t ClampedCells(std::int64_t width, std::int64_t height)
     return clamp(width) * clamp(height);
 }
 
-std::string WriteDocument(const CCellGrid& grid)
+std::string WriteDocument(const CCellGrid& grid, int bufferSize)
 {
     CMemoryStream stream;
-    CArchive ar(&stream, CArchive::store);
+    CArchive ar(&stream, CArchive::store, bufferSize);
     WriteGrid(ar, grid);
     ar.Close();
     return stream.Data();
 }
 
-void ReadDocument(const std::string& text, CCellGrid& grid)
+void ReadDocument(const std::string& text, CCellGrid& grid, int bufferSize)
 {
     CMemoryStream stream(text);
-    CArchive ar(&stream, CArchive::load);
+    CArchive ar(&stream, CArchive::load, bufferSize);
     ReadGrid(ar, grid);
     ar.Close();
+}
+
+int SmallBufferSize(std::size_t inputSize)
+{
+    return 16 + static_cast<int>(inputSize % 23); // the archive's smallest buffer is 16 bytes
 }
 
 } // namespace fuzz

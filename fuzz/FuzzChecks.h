@@ -23,10 +23,14 @@ void CheckSameGrid(const CCellGrid& a, const CCellGrid& b, const char* what);
 // Cells of the grid after clamping a width and a height as Resize clamps them, in 64 bits.
 std::int64_t ClampedCells(std::int64_t width, std::int64_t height);
 
-// The document text that the writer makes of the grid.
-std::string WriteDocument(const CCellGrid& grid);
+// The document text that the writer makes of the grid, through an archive of that buffer size.
+std::string WriteDocument(const CCellGrid& grid, int bufferSize = 4096);
 
-// Reads a document text into the grid as the reader does.
-void ReadDocument(const std::string& text, CCellGrid& grid);
+// Reads a document text into the grid as the reader does, through an archive of that buffer size.
+void ReadDocument(const std::string& text, CCellGrid& grid, int bufferSize = 4096);
+
+// A small archive buffer for the input, so that lines, carriage returns and line feeds fall on
+// every kind of buffer boundary; what is read must not depend on it.
+int SmallBufferSize(std::size_t inputSize);
 
 } // namespace fuzz

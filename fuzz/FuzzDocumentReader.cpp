@@ -1,5 +1,6 @@
-// Fuzzes the document reader: any bytes read into a grid keep the grid's invariants, and what
-// the writer then makes of the grid reads back to the same grid and is written the same again.
+// Fuzzes the document reader: any bytes read into a grid keep the grid's invariants, read the
+// same through a small archive buffer as through the usual one, and what the writer then makes
+// of the grid reads back to the same grid and is written the same again.
 #include "CCellGrid.h"
 #include "FuzzChecks.h"
 
@@ -64,13 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CCellGrid grid;
     for (int i = 0; i < 64; ++i)
         grid.SetCell((i * 7) % 64, i, static_cast<CellState>(i % kCellStateCount));
+    const auto start = grid.Clone();
     fuzz::ReadDocument(text, grid);
     fuzz::CheckInvariants(grid);
+
+    const int small = fuzz::SmallBufferSize(size);
+    fuzz::ReadDocument(text, *start, small);
+    fuzz::CheckSameGrid(grid, *start, "the archive's buffer size changes what is read");
 
     const std::string written = fuzz::WriteDocument(grid);
     CCellGrid back;
     fuzz::ReadDocument(written, back);
     fuzz::CheckSameGrid(grid, back, "a written document reads back to the same grid");
-    fuzz::Require(fuzz::WriteDocument(back) == written, "a read-back grid is written the same again");
+    fuzz::Require(fuzz::WriteDocument(back, small) == written, "a read-back grid is written the same again");
     return 0;
 }

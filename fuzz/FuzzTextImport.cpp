@@ -2,7 +2,8 @@
 // (byte 0: its length 0..2; bytes 1 and 2: its characters) and the two margins (bytes 3 and 4);
 // the rest is the picture. After the import the grid keeps its invariants and has the size that
 // the sizing rule gives; exporting it and importing the picture again gives back every live
-// cell; and the document writer's text of it reads back to the same grid.
+// cell; the two passes through a small archive buffer give the same grid; and the document
+// writer's text of it reads back to the same grid.
 #include "CArchive.h"
 #include "CCellGrid.h"
 #include "CMemoryStream.h"
@@ -55,6 +56,19 @@ PictureSize ExpectedSize(std::string_view text, std::size_t chunk)
 void Import(std::string_view text, CCellGrid& grid, int lr, int tb, std::string_view life)
 {
     ImportPicture(text, grid, lr, tb, life);
+}
+
+// The two passes by hand, each through an archive with a small buffer.
+void ImportInSmallPieces(std::string_view text, CCellGrid& grid, int lr, int tb, std::string_view life)
+{
+    const int small = fuzz::SmallBufferSize(text.size());
+    CMemoryStream sizing(text);
+    CArchive sizingArchive(&sizing, CArchive::load, small);
+    const PictureSize size = MeasurePicture(sizingArchive, life);
+    PrepareGrid(grid, size, lr, tb);
+    CMemoryStream placing(text);
+    CArchive placingArchive(&placing, CArchive::load, small);
+    PlacePicture(placingArchive, grid, lr, tb, life);
 }
 
 // Export of the whole grid and import with margins 0 give every live cell back as Newborn, at
@@ -119,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (width * height > kMaxCells)
         return -1;
 
+    const auto start = grid.Clone();
     Import(text, grid, lr, tb, life);
     fuzz::CheckInvariants(grid);
+    ImportInSmallPieces(text, *start, lr, tb, life);
+    fuzz::CheckSameGrid(grid, *start, "the archive's buffer size changes what is imported");
     fuzz::Require(grid.m_width == width && grid.m_height == height, "imported grid has the measured size");
     fuzz::Require(grid.m_generation == 0, "import starts at generation 0");
     for (int x = 0; x < grid.m_width; ++x) {
