@@ -1,5 +1,6 @@
 // The evolution step: border ring, then the kernels over all columns, then the buffer exchange.
-// StepScheduler decides the threads and whether several generations share a pass.
+// StepScheduler decides the threads and whether several generations share a pass; with several
+// threads it fills the ring itself, each thread the part next to its own columns.
 #include "CCellGrid.h"
 
 #include "StepKernel.h"
@@ -30,13 +31,18 @@ void CCellGrid::Evolve(std::int32_t steps)
     StepCounts counts {};
     for (std::int32_t done = 0; done < steps;) {
         const std::int32_t depth = std::min<std::int32_t>(plan.depth, steps - done);
-        ClearRing();
-        FillHalo();
         if (depth >= 2) {
+            ClearRing();
+            FillHalo();
             counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
             if (depth & 1)
                 Swap(m_cells, m_work);
+        } else if (plan.threads > 1) {
+            counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
+            Swap(m_cells, m_work);
         } else {
+            ClearRing();
+            FillHalo();
             counts = StepAll(m_cells, m_work, tables, plan);
             Swap(m_cells, m_work);
         }

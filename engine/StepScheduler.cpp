@@ -145,6 +145,110 @@ struct BlockedPass {
     }
 };
 
+bool JoinsUpDown(Topology t) { return t == PillerUD || t == Torus || t == KleinLR; }
+
+// The ring columns -1 and W of a buffer, corners included, from its interior.
+void FillRingColumns(CellBuffer& b, Topology t)
+{
+    const int w = b.Width();
+    const int h = b.Height();
+    const std::size_t stride = b.Stride();
+    std::uint8_t* left = b.Column(-1);
+    std::uint8_t* right = b.Column(w);
+    std::memset(left - 1, Empty, stride);
+    std::memset(right - 1, Empty, stride);
+    const std::uint8_t* first = b.Column(0);
+    const std::uint8_t* last = b.Column(w - 1);
+    switch (t) {
+    case PillerLR:
+    case Torus:
+    case KleinUD:
+        std::memcpy(left, last, static_cast<std::size_t>(h));
+        std::memcpy(right, first, static_cast<std::size_t>(h));
+        break;
+    case MobiusLR:
+    case KleinLR:
+        std::reverse_copy(last, last + h, left);
+        std::reverse_copy(first, first + h, right);
+        break;
+    case Plain:
+    case PillerUD:
+    case MobiusUD:
+        break;
+    }
+    // The corners, where both pairs of edges are joined: the cell reached across both joins.
+    switch (t) {
+    case Torus:
+        left[-1] = last[h - 1];
+        right[-1] = first[h - 1];
+        left[h] = last[0];
+        right[h] = first[0];
+        break;
+    case KleinLR:
+        left[-1] = last[0];
+        right[-1] = first[0];
+        left[h] = last[h - 1];
+        right[h] = first[h - 1];
+        break;
+    case KleinUD:
+        left[-1] = first[h - 1];
+        right[-1] = last[h - 1];
+        left[h] = first[0];
+        right[h] = last[0];
+        break;
+    case Plain:
+    case PillerLR:
+    case PillerUD:
+    case MobiusLR:
+    case MobiusUD:
+        break;
+    }
+}
+
+// The ring cells above and below interior column x (0..W-1), from the interior only.
+struct RingRows {
+    std::uint8_t top;
+    std::uint8_t bottom;
+};
+RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
+{
+    const int h = b.Height();
+    if (JoinsUpDown(t))
+        return { b.Column(x)[h - 1], b.Column(x)[0] };
+    if (FlipsUpDown(t)) {
+        const std::uint8_t* mirror = b.Column(b.Width() - 1 - x);
+        return { mirror[h - 1], mirror[0] };
+    }
+    return { Empty, Empty };
+}
+
+// A private copy of columns x - 1..x + 1 with their ring cells, for stepping column x without
+// reading the ring cells of a neighbour's column while that neighbour writes them.
+constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(32000) + 2) + 64;
+
+StepCounts StepEdgeColumn(const CellBuffer& src, CellBuffer& dst, Topology t, const StepTables& tables,
+    StepKernelFn kernel, int x, std::uint8_t* scratch)
+{
+    const int w = src.Width();
+    const int h = src.Height();
+    const std::size_t stride = src.Stride();
+    for (int j = 0; j < 3; ++j) {
+        const int c = x - 1 + j;
+        std::uint8_t* col = scratch + static_cast<std::size_t>(j) * stride;
+        if (c < 0 || c >= w) {
+            // A ring column: ready, and nobody writes it during the step.
+            std::memcpy(col, src.Column(c) - 1, stride);
+        } else {
+            std::memcpy(col + 1, src.Column(c), static_cast<std::size_t>(h));
+            const RingRows ring = RingRowsOf(src, t, c);
+            col[0] = ring.top;
+            col[h + 1] = ring.bottom;
+        }
+    }
+    const StepSpan span { scratch, dst.Data() + static_cast<std::size_t>(x) * stride, stride, h };
+    return kernel(span, tables, 0, 1);
+}
+
 } // namespace
 
 StepPlan PlanStep(int width, int height, Topology topology, int steps)
@@ -184,6 +288,41 @@ StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tab
     auto job = [&](int t) {
         counts[t].counts = plan.kernel(span, tables, FirstColumn(width, plan.threads, t),
             FirstColumn(width, plan.threads, t + 1));
+    };
+    CThreadPool::Shared().Run(plan.threads, job);
+    return Sum(counts, plan.threads);
+}
+
+StepCounts StepAllWithRing(
+    CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan)
+{
+    FillRingColumns(src, topology);
+    const int width = src.Width();
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    ThreadCounts counts[kMaxStepThreads];
+    auto job = [&](int t) {
+        const int x0 = FirstColumn(width, plan.threads, t);
+        const int x1 = FirstColumn(width, plan.threads, t + 1);
+        for (int x = x0; x < x1; ++x) {
+            const RingRows ring = RingRowsOf(src, topology, x);
+            std::uint8_t* col = src.Column(x);
+            col[-1] = ring.top;
+            col[src.Height()] = ring.bottom;
+        }
+        // The inner columns read only this thread's ring cells; the two at the edges of the range
+        // go through a private copy.
+        StepCounts c {};
+        if (x1 - x0 > 2)
+            c = plan.kernel(span, tables, x0 + 1, x1 - 1);
+        alignas(64) std::uint8_t scratch[kEdgeScratch];
+        for (const int x : { x0, x1 - 1 }) {
+            if (x == x1 - 1 && x1 - 1 == x0)
+                break;
+            const StepCounts e = StepEdgeColumn(src, dst, topology, tables, plan.kernel, x, scratch);
+            c.live += e.live;
+            c.nonWall += e.nonWall;
+        }
+        counts[t].counts = c;
     };
     CThreadPool::Shared().Run(plan.threads, job);
     return Sum(counts, plan.threads);

@@ -21,6 +21,13 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps);
 // One generation: every column of `src` (border ring filled) into `dst`.
 StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tables, const StepPlan& plan);
 
+// One generation on plan.threads > 1 threads, border ring included: the ring columns first, then
+// each thread fills the ring cells of its own columns and steps them, so that those cells stay
+// in its cache instead of travelling from the thread that would otherwise fill the whole ring.
+// The result is the same as FillHalo after clearing the ring, then StepAll.
+StepCounts StepAllWithRing(
+    CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan);
+
 // `depth` (2..plan.depth) generations in one pass, for a topology without an up-down flip.
 // `cells` comes with its border ring filled; the last generation ends in `cells` when depth is
 // even and in `work` when it is odd. Both rings are rewritten on the way.
