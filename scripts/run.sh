@@ -2,6 +2,14 @@
 # Installs what is missing, builds the program and starts it; arguments go to the program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# File arguments are the user's, relative to where the command was typed: keep them so
+# across the change into the repository.
+args=()
+for a in "$@"; do
+    if [[ "$a" != -* && "$a" != /* ]]; then a="$PWD/$a"; fi
+    args+=("$a")
+done
+set -- "${args[@]+"${args[@]}"}"
 cd "$root"
 jobs=$(nproc 2>/dev/null || echo 2)
 
