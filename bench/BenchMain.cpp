@@ -44,10 +44,9 @@ int RunSoup(int w, int h, int generations, int threads, int depth)
     if (h != w) {
         grid.Resize(w, h);
         grid.FillRandom(50);
+        grid.ReverseLR();
+        grid.ReverseLR();
     }
-    // Both buffers written once before the clock starts; the grid comes back as it was.
-    grid.ReverseLR();
-    grid.ReverseLR();
     const auto t0 = std::chrono::steady_clock::now();
     grid.Evolve(generations);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -45,6 +45,9 @@ CCellGrid& SoupGrid(int size, bool walls)
         mix.wallLife = walls ? 1 : 0;
         std::mt19937 rng(20261222u + static_cast<unsigned>(size));
         RandomizeCells(*g_soup, rng, mix);
+        // Mirrored twice: the same cells, and both buffers in memory before any clock starts.
+        g_soup->ReverseLR();
+        g_soup->ReverseLR();
         g_soupSize = size;
         g_soupWalls = walls;
     }

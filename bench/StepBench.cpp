@@ -62,8 +62,10 @@ int Resolve(int threads) { return threads == 0 ? StepCoreCount() : threads; }
 void RegisterStepBenchmarks()
 {
     for (const int size : StepSizes()) {
-        AddBench("reference/" + std::to_string(size), Cells(size), "cells",
-            [size] { ReferenceEvolve(SoupGrid(size), 1); });
+        // The soups are made in the untimed set-up.
+        AddBench(
+            "reference/" + std::to_string(size), Cells(size), "cells", [size] { ReferenceEvolve(SoupGrid(size), 1); },
+            [size] { SoupGrid(size); });
         // Walls outermost: a new soup of the largest size takes seconds to make.
         for (const bool walls : { false, true }) {
             for (const StepPath path : kPaths) {
@@ -74,7 +76,10 @@ void RegisterStepBenchmarks()
                         + std::to_string(size) + (walls ? "/walls" : "");
                     AddBench(
                         name, Cells(size), "cells", [size, walls] { SoupGrid(size, walls).Evolve(1); },
-                        [=] { Configure(path, Resolve(threads), 1); });
+                        [=] {
+                            SoupGrid(size, walls);
+                            Configure(path, Resolve(threads), 1);
+                        });
                 }
             }
         }
@@ -97,7 +102,10 @@ void RegisterStepBenchmarks()
                 AddBench(
                     name, kBlockedGenerations * Cells(size), "cells",
                     [size] { SoupGrid(size).Evolve(kBlockedGenerations); },
-                    [=] { Configure(StepPath::Avx2, Resolve(threads), depth); });
+                    [=] {
+                        SoupGrid(size);
+                        Configure(StepPath::Avx2, Resolve(threads), depth);
+                    });
             }
         }
     }

@@ -49,7 +49,7 @@ void RegisterTransformBenchmarks()
     for (const Operation& op : kOperations) {
         auto run = op.run;
         AddBench("transform/" + std::string(op.name) + "/" + std::to_string(kSize), static_cast<double>(bytes), "bytes",
-            [run] { run(SoupGrid(kSize)); });
+            [run] { run(SoupGrid(kSize)); }, [] { SoupGrid(kSize); });
     }
 }
 
