@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(options.importLR >= -32000 && options.importLR <= 32000 && options.importTB >= -32000
             && options.importTB <= 32000,
         "import margins within -32000..32000");
-    fuzz::Require(
-        options.life.size() >= 1 && options.life.size() <= 2, "the life string has 1 or 2 characters");
+    fuzz::Require(options.life.size() <= 2 && (!options.importPicture || !options.life.empty()),
+        "the life string has up to 2 characters, 1 or 2 for --import");
     fuzz::Require(options.space.size() <= 2, "the space string has at most 2 characters");
     if (options.operations.size() > 64)
         return 0;

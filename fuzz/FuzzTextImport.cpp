@@ -1,9 +1,9 @@
 // Fuzzes the text-picture import, both passes. The first five bytes choose the life string
 // (byte 0: its length 0..2; bytes 1 and 2: its characters) and the two margins (bytes 3 and 4);
-// the rest is the picture. After the import the grid keeps its invariants and has the size that
-// the sizing rule gives; exporting it and importing the picture again gives back every live
-// cell; the two passes through a small archive buffer give the same grid; and the document
-// writer's text of it reads back to the same grid.
+// the rest is the picture. After the import the grid keeps its invariants, has the size that
+// the sizing rule gives and the cells that a plain reading of the placing rule gives; exporting it and
+// importing the picture again gives back every live cell; the two passes through a small archive buffer give
+// the same grid; and the document writer's text of it reads back to the same grid.
 #include "CArchive.h"
 #include "CCellGrid.h"
 #include "CMemoryStream.h"
@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,47 @@ PictureSize ExpectedSize(std::string_view text, std::size_t chunk)
 void Import(std::string_view text, CCellGrid& grid, int lr, int tb, std::string_view life)
 {
     ImportPicture(text, grid, lr, tb, life);
+}
+
+// The placing pass written the plain way: chunks of the life string's length, a line feed ends
+// the row (the chunk read so far is dropped), the end of the text ends the pass, a chunk equal
+// to the life string is Newborn at (x + M, y + T) when inside; a row that reaches the grid's
+// width takes a line feed that follows right away with it.
+void CheckPlacing(std::string_view text, const CCellGrid& grid, int lr, int tb, std::string_view life)
+{
+    const std::int64_t w = grid.m_width;
+    const std::int64_t h = grid.m_height;
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(w * h), Empty);
+    std::size_t pos = 0;
+    for (std::int64_t y = 0; y < h && pos < text.size(); ++y) {
+        std::int64_t x = 0;
+        for (; x < w; ++x) {
+            std::string_view chunk;
+            const std::size_t start = pos;
+            bool lineEnd = false;
+            while (pos - start < life.size() && pos < text.size()) {
+                if (text[pos++] == '\n') {
+                    lineEnd = true;
+                    break;
+                }
+            }
+            if (lineEnd)
+                break;
+            if (pos - start < life.size())
+                break; // the text ended inside the chunk
+            chunk = text.substr(start, life.size());
+            const std::int64_t cx = x + lr;
+            const std::int64_t cy = y + tb;
+            if (chunk == life && cx >= 0 && cx < w && cy >= 0 && cy < h)
+                expected[static_cast<std::size_t>(cx * h + cy)] = Newborn;
+        }
+        if (x == w && pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            fuzz::Require(grid.GetCell(x, y) == expected[static_cast<std::size_t>(std::int64_t(x) * h + y)],
+                "the placing pass puts the cells where the plain reading puts them");
 }
 
 // The two passes by hand, each through an archive with a small buffer.
@@ -140,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CheckSameGrid(grid, *start, "the archive's buffer size changes what is imported");
     fuzz::Require(grid.m_width == width && grid.m_height == height, "imported grid has the measured size");
     fuzz::Require(grid.m_generation == 0, "import starts at generation 0");
+    CheckPlacing(text, grid, lr, tb, life);
     for (int x = 0; x < grid.m_width; ++x) {
         const std::uint8_t* column = grid.Column(x);
         fuzz::Require(std::all_of(column, column + grid.m_height,
