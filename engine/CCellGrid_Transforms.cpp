@@ -1,6 +1,7 @@
 // Mirrors, quarter turns, Move and the random fill.
 #include "CCellGrid.h"
 
+#include "CThreadPool.h"
 #include "StepConfig.h"
 #include "TransposeTile.h"
 
@@ -70,6 +71,15 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
     return 2;
 }
 
+// Threads for a turn: the step's setting when one is forced, else one per 2^20 cells up to the
+// cores; never more than there are bands of tiles.
+int TurnThreads(int w, int h, int tilesX)
+{
+    const int set = StepThreadSetting();
+    const std::int64_t wanted = set > 0 ? set : std::min<std::int64_t>(StepCoreCount(), (static_cast<std::int64_t>(w) * h) >> 20);
+    return static_cast<int>(std::clamp<std::int64_t>(wanted, 1, std::max(1, tilesX)));
+}
+
 // Which way Turn goes, as a type, so that each turn's loops are compiled for it.
 template <bool Left>
 struct TurnDirection {
@@ -125,36 +135,44 @@ void CCellGrid::Turn(Direction)
         return left ? dst + static_cast<std::size_t>(y) * dstStride + (oldW - kTile - x0)
                     : dst + static_cast<std::size_t>(oldH - 1 - y) * dstStride + x0;
     };
-    alignas(64) std::uint8_t out[kTile][kTile];
-    const std::uint8_t* from[kTile];
-    for (int ax = 0; ax < fullW; ax += kArea) {
-        for (int ay = 0; ay < fullH; ay += kArea) {
-            const int ax1 = std::min(fullW, ax + kArea);
-            const int ay1 = std::min(fullH, ay + kArea);
-            for (int x0 = ax; x0 < ax1; x0 += kTile) {
-                for (int y0 = ay; y0 < ay1; y0 += kTile) {
-                    const bool more = y0 + kTile < ay1;
-                    // Left takes the old columns backwards, so that each new column gets its
-                    // rows in order.
-                    for (int c = 0; c < kTile; ++c) {
-                        const int x = left ? x0 + kTile - 1 - c : x0 + c;
-                        from[c] = src + static_cast<std::size_t>(x) * srcStride + y0;
-                        if (more) {
-                            _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile), _MM_HINT_T0);
-                            _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
+    // Bands of tile columns, one per thread: they write different rows of the new columns.
+    const int tilesX = fullW / kTile;
+    const int threads = TurnThreads(oldW, oldH, tilesX);
+    auto band = [&](int t) {
+        alignas(64) std::uint8_t out[kTile][kTile];
+        const std::uint8_t* from[kTile];
+        const int bx0 = tilesX * t / threads * kTile;
+        const int bx1 = tilesX * (t + 1) / threads * kTile;
+        for (int ax = bx0; ax < bx1; ax += kArea) {
+            for (int ay = 0; ay < fullH; ay += kArea) {
+                const int ax1 = std::min(bx1, ax + kArea);
+                const int ay1 = std::min(fullH, ay + kArea);
+                for (int x0 = ax; x0 < ax1; x0 += kTile) {
+                    for (int y0 = ay; y0 < ay1; y0 += kTile) {
+                        const bool more = y0 + kTile < ay1;
+                        // Left takes the old columns backwards, so that each new column gets its
+                        // rows in order.
+                        for (int c = 0; c < kTile; ++c) {
+                            const int x = left ? x0 + kTile - 1 - c : x0 + c;
+                            from[c] = src + static_cast<std::size_t>(x) * srcStride + y0;
+                            if (more) {
+                                _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile), _MM_HINT_T0);
+                                _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
+                            }
                         }
-                    }
-                    transpose(from, out);
-                    // out[r] holds old row y0 + r across the tile's columns.
-                    for (int r = 0; r < kTile; ++r) {
-                        std::memcpy(target(x0, y0 + r), out[r], kTile);
-                        if (more)
-                            __builtin_prefetch(target(x0, y0 + kTile + r), 1);
+                        transpose(from, out);
+                        // out[r] holds old row y0 + r across the tile's columns.
+                        for (int r = 0; r < kTile; ++r) {
+                            std::memcpy(target(x0, y0 + r), out[r], kTile);
+                            if (more)
+                                __builtin_prefetch(target(x0, y0 + kTile + r), 1);
+                        }
                     }
                 }
             }
         }
-    }
+    };
+    CThreadPool::Shared().Run(threads, band);
     // The strips the blocks left: old columns from fullW on, and old rows from fullH on.
     const auto move = [&](int x, int y) {
         const std::uint8_t v = m_cells.Column(x)[y];

@@ -53,25 +53,28 @@ protected:
     std::unique_ptr<CCellGrid> m_old;
 };
 
-// Both instruction-set paths of the tile transposition.
+// Both instruction-set paths of the tile transposition, on one thread and on several.
 TEST_P(TransformPathsTest, TurnsMoveEveryCell)
 {
     const int w = GetParam().width;
     const int h = GetParam().height;
-    for (const StepPath path : { StepPath::Plain, StepPath::Avx2 }) {
+    for (const auto& [path, threads] : { std::pair { StepPath::Plain, 1 }, std::pair { StepPath::Avx2, 1 },
+             std::pair { StepPath::Avx2, 3 } }) {
         if (!StepPathAvailable(path))
             continue;
         SetStepPath(path);
+        SetStepThreads(threads);
         m_grid = CopyGrid(*m_old);
         m_grid->TurnLeft();
         EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(w - 1 - y, x); }), "")
-            << "TurnLeft, " << StepPathName(path);
+            << "TurnLeft, " << StepPathName(path) << ", " << threads << " threads";
         m_grid = CopyGrid(*m_old);
         m_grid->TurnRight();
         EXPECT_EQ(Check(h, w, [&](int x, int y) { return Old(y, h - 1 - x); }), "")
-            << "TurnRight, " << StepPathName(path);
+            << "TurnRight, " << StepPathName(path) << ", " << threads << " threads";
     }
     SetStepPath(StepPath::Auto);
+    SetStepThreads(0);
 }
 
 TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
