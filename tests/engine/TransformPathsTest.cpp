@@ -99,6 +99,15 @@ TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
         << "KleinLR Move(W, 5)";
 }
 
+// Clone copies on the step's threads when told to.
+TEST_P(TransformPathsTest, CloneCopiesEveryCellOnSeveralThreads)
+{
+    SetStepThreads(3);
+    const auto copy = m_old->Clone();
+    SetStepThreads(0);
+    EXPECT_EQ(CellDifference(*m_old, *copy), "");
+}
+
 // Move on every topology against the table of copies, written out cell by cell, with stale
 // cells in the work buffer that must not show through.
 TEST_P(TransformPathsTest, MoveMatchesTheTableOfCopies)
