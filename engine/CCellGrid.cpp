@@ -1,5 +1,7 @@
 #include "CCellGrid.h"
 
+#include "CopyColumns.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -65,8 +67,7 @@ std::unique_ptr<CCellGrid> CCellGrid::Clone() const
 {
     auto copy = std::make_unique<CCellGrid>();
     copy->Resize(m_width, m_height);
-    for (int x = 0; x < m_width; ++x)
-        std::memcpy(copy->m_cells.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
+    CopyColumns(copy->m_cells, m_cells);
     copy->m_topology = m_topology;
     copy->m_generation = m_generation;
     std::memcpy(copy->m_born, m_born, sizeof m_born);
