@@ -1,14 +1,19 @@
 // Fuzzes the command-line parser of tessarel-cli: the input, split at white space, is the list of
 // words after the program name. The parser never crashes; a refusal names a word; an accepted
-// line carries only values inside the ranges the window's dialogs allow; and applying its
-// operations to a small grid keeps the grid's invariants and a document that reads back the same.
+// line carries only values inside the ranges the window's dialogs allow; applying its operations
+// to a small grid keeps the grid's invariants and a document that reads back the same; and a
+// small run from the new grid to standard output, through the tool's own runner, writes what the
+// engine makes of the same operations.
 #include "CCellGrid.h"
 #include "CliOptions.h"
+#include "CliRunner.h"
 #include "FuzzChecks.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +117,38 @@ void Apply(const CliOperation& op, CCellGrid& grid)
     }
 }
 
+// A line that starts from the new grid and writes the document to standard output, with
+// operations small enough to run in a moment, is run by the tool's own runner, and what it
+// writes must be the grid that the same operations give on the engine.
+bool RunsInMemory(const CliOptions& options)
+{
+    if (options.help || options.input != "new" || options.importPicture || !options.hasOutput
+        || options.output != "-" || options.exportPicture || options.info)
+        return false;
+    return std::all_of(options.operations.begin(), options.operations.end(), [](const CliOperation& op) {
+        return (op.kind != CliOpKind::Resize || (op.a <= 256 && op.b <= 256))
+            && (op.kind != CliOpKind::Evolve || op.a <= 8);
+    });
+}
+
+void CheckRunner(const CliOptions& options)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    std::srand(1); // the state the generator starts in, for the runner and for the engine alike
+    const int status = RunCli(options, CliStreams { &out, &err });
+    fuzz::Require(status == 0, "a small run from the new grid to standard output succeeds");
+    CCellGrid written;
+    fuzz::ReadDocument(out.str(), written);
+
+    CCellGrid expected;
+    std::srand(1);
+    for (const CliOperation& op : options.operations)
+        Apply(op, expected);
+    fuzz::CheckSameGrid(
+        expected, written, "the runner's result is what the engine makes of the same operations");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -132,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(options.space.size() <= 2, "the space string has at most 2 characters");
     if (options.operations.size() > 64)
         return 0;
+    if (RunsInMemory(options))
+        CheckRunner(options);
 
     CCellGrid grid;
     grid.SetCell(1, 0, Newborn);
