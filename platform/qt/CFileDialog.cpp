@@ -29,8 +29,16 @@ bool CFileDialog::DoModal()
     } else {
         QFileDialog dialog(m_pParent);
         dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setNameFilters({ m_strFilter, QFileDialog::tr("All Files (*)") });
+        const bool mustExist = m_bOpenFileDialog && m_bFileMustExist;
+        dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // The desktop's own Open dialogs refuse names that are not there; Qt's takes them.
+        if (m_bOpenFileDialog && !mustExist)
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList filters;
+        if (!m_strFilter.isEmpty())
+            filters << m_strFilter;
+        filters << QFileDialog::tr("All Files (*)");
+        dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(m_strDefExt);
         if (!m_strFileName.isEmpty())
             dialog.selectFile(m_strFileName);

@@ -15,6 +15,10 @@ public:
     CFileDialog(bool bOpenFileDialog, const QString& defaultExt, const QString& fileName,
         const QString& filter, QWidget* parent);
 
+    // The Open form takes only a file that exists, unless this is turned off before DoModal;
+    // then a new name may be typed there as well.
+    void SetFileMustExist(bool bMustExist) { m_bFileMustExist = bMustExist; }
+
     // true when the user chose a file (IDOK).
     bool DoModal();
     QString GetPathName() const { return m_strPathName; }
@@ -25,6 +29,7 @@ public:
 
 private:
     bool m_bOpenFileDialog;
+    bool m_bFileMustExist = true;
     QString m_strDefExt;
     QString m_strFileName;
     QString m_strFilter;
