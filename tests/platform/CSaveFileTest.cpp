@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -200,5 +205,166 @@ TEST_F(CSaveFileTest, WritesIntoAPipe)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ExpectEntries({ "pipe" });
 }
+
+// Links that lead nowhere yet: the file they name is made, and every link stays a link.
+struct DanglingCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // (link, text) made in this order
+    std::string target; // given to CSaveFile
+    std::string made; // the file that gets the bytes
+};
+
+void PrintTo(const DanglingCase& c, std::ostream* os) { *os << c.name; }
+
+class CSaveFileDanglingTest : public CSaveFileTest, public ::testing::WithParamInterface<DanglingCase> { };
+
+TEST_P(CSaveFileDanglingTest, MakesTheFileTheLinkNames)
+{
+    const DanglingCase& c = GetParam();
+    fs::create_directory(m_dir / "sub");
+    for (const auto& [link, text] : c.links)
+        fs::create_symlink(text, m_dir / link);
+    {
+        CSaveFile file(Path(c.target.c_str()));
+        file.Write("new", 3);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadText(Path(c.made.c_str())), "new");
+    for (const auto& [link, text] : c.links) {
+        EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+        EXPECT_EQ(fs::read_symlink(m_dir / link), text) << link;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(m_dir))
+        EXPECT_NE(e.path().extension(), ".tmp") << "temporary left: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CSaveFileDanglingTest,
+    ::testing::Values(DanglingCase { "Plain", { { "dl", "dest.tsl" } }, "dl", "dest.tsl" },
+        // A relative link text counts from the link's folder, not from the working folder.
+        DanglingCase { "InAFolder", { { "sub/dl", "dest.tsl" } }, "sub/dl", "sub/dest.tsl" },
+        DanglingCase { "UpAndOver", { { "sub/dl", "../dest.tsl" } }, "sub/dl", "dest.tsl" },
+        DanglingCase { "Chain", { { "a", "sub/b" }, { "sub/b", "c.tsl" } }, "a", "sub/c.tsl" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CSaveFileTest, LinkLoopIsReported)
+{
+    fs::create_symlink("b", m_dir / "a");
+    fs::create_symlink("a", m_dir / "b");
+    try {
+        CSaveFile file(Path("a"));
+        FAIL() << "saved through a loop of links";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("a") + ": Too many levels of symbolic links");
+    }
+    ExpectEntries({ "a", "b" });
+}
+
+// A path that names one of this process's descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+// is written through that descriptor: a file opened for appending keeps what it held, and the
+// bytes go where the descriptor's offset is, as they would with a plain write.
+class CSaveFileDescriptorTest : public CSaveFileTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(CSaveFileDescriptorTest, WritesThroughTheDescriptor)
+{
+    const std::string log = Path("log");
+    WriteText(log, "prev\n");
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string target = GetParam() + std::to_string(fd);
+    if (std::string(GetParam()) == "link") {
+        fs::create_symlink("/dev/fd/" + std::to_string(fd), m_dir / "out");
+        target = Path("out");
+    }
+    for (const char* text : { "one\n", "two\n" }) {
+        CSaveFile file(target);
+        file.Write(text, 4);
+        file.Commit();
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadText(log), "prev\none\ntwo\n");
+    std::set<std::string> names { "log" };
+    if (std::string(GetParam()) == "link")
+        names.insert("out");
+    ExpectEntries(names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CSaveFileDescriptorTest,
+    ::testing::Values("/dev/fd/", "/proc/self/fd/", "link"), [](const auto& info) {
+        return std::string(info.index == 0 ? "DevFd" : info.index == 1 ? "ProcSelfFd" : "LinkToDevFd");
+    });
+
+TEST_F(CSaveFileTest, DescriptorOpenForReadingIsRefused)
+{
+    const std::string input = Path("input");
+    WriteText(input, "keep");
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string target = "/dev/fd/" + std::to_string(fd);
+    try {
+        CSaveFile file(target);
+        file.Write("x", 1);
+        file.Commit();
+        ADD_FAILURE() << "wrote to a descriptor open for reading";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + target + ": it is not open for writing");
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadText(input), "keep");
+    ExpectEntries({ "input" });
+}
+
+TEST_F(CSaveFileTest, NamesTheProcessDescriptors)
+{
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/dev/stdout"), 1);
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/dev/stderr"), 2);
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/dev/fd/1"), 1);
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/proc/self/fd/2"), 2);
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/proc/" + std::to_string(::getpid()) + "/fd/0"), 0);
+    EXPECT_EQ(CSaveFile::OwnDescriptor("/dev/null"), -1);
+    EXPECT_EQ(CSaveFile::OwnDescriptor(Path("doc.tsl")), -1);
+    fs::create_symlink("/dev/stdout", m_dir / "out");
+    EXPECT_EQ(CSaveFile::OwnDescriptor(Path("out")), 1);
+}
+
+// A signal that ends the program during a save takes the temporaries with it; the program still
+// ends by that signal. A signal the caller ignores (nohup) stays ignored and the save completes.
+class CSaveFileSignalTest : public CSaveFileTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(CSaveFileSignalTest, InterruptedSaveLeavesNoTemporary)
+{
+    const int signal = GetParam();
+    WriteText(Path("a.tsl"), "old a");
+    for (const bool ignored : { false, true }) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (ignored)
+                std::signal(signal, SIG_IGN);
+            CSaveFile::RemoveTemporariesOnSignals();
+            CSaveFile a(Path("a.tsl"));
+            CSaveFile b(Path("b.tsl"));
+            a.Write("new a", 5);
+            b.Write("new b", 5);
+            ::raise(signal);
+            a.Commit();
+            b.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(ReadText(Path("a.tsl")), "new a");
+            ExpectEntries({ "a.tsl", "b.tsl" });
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(ReadText(Path("a.tsl")), "old a");
+            ExpectEntries({ "a.tsl" });
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CSaveFileSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+    [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace
