@@ -140,6 +140,7 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
     std::vector<char> chunk(life.size());
     RowBand band(grid);
     bool loaded = false;
+    std::size_t carried = 0; // bytes of the next row's first chunk already read
 
     // Every row placed is one grid row, so the band moves forward only.
     struct StoreOnExit {
@@ -169,7 +170,8 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
         std::int32_t x = 0;
         bool lineFeed = false;
         while (x < width) {
-            std::size_t got = 0;
+            std::size_t got = carried;
+            carried = 0;
             while (got < chunk.size()) {
                 const int c = ar.ReadByte();
                 if (c < 0)
@@ -187,9 +189,19 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
                 row[gridX] = std::memcmp(chunk.data(), life.data(), life.size()) == 0 ? Newborn : Empty;
             ++x;
         }
-        // A line exactly as wide as the grid ends with this row, not with an empty one after it.
-        if (!lineFeed && ar.PeekByte() == '\n')
-            ar.ReadByte();
+        if (lineFeed)
+            continue;
+        // The row is full. Less than a chunk before the line feed (none, the CR of a CRLF line, a
+        // partial chunk the sizing pass did not count) ends the line with this row, not with an
+        // empty one after it; a whole chunk or more goes on in the next row.
+        std::size_t left = 0;
+        int c = 0;
+        while (left < chunk.size() && (c = ar.ReadByte()) >= 0 && c != '\n')
+            chunk[left++] = static_cast<char>(c);
+        if (c < 0)
+            return;
+        if (left == chunk.size())
+            carried = left;
     }
 }
 
@@ -208,20 +220,48 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
     PlacePicture(ar, grid, lrMargin, tbMargin, life);
 }
 
+namespace {
+
+// Both passes over a file that can be read again from its start.
+void ImportTwice(CFile& file, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+{
+    PictureSize size;
+    {
+        CArchive ar(&file, CArchive::load);
+        size = MeasurePicture(ar, life);
+    }
+    PrepareGrid(grid, size, lrMargin, tbMargin);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    PlacePicture(ar, grid, lrMargin, tbMargin, life);
+}
+
+} // namespace
+
+void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+    int tbMargin, std::string_view life)
+{
+    RequireLife(life);
+    CFile spool;
+    spool.OpenTemporary("a temporary copy of " + name);
+    std::vector<char> buffer(65536);
+    while (const std::size_t n = in.Read(buffer.data(), buffer.size()))
+        spool.Write(buffer.data(), n);
+    spool.SeekToBegin();
+    ImportTwice(spool, grid, lrMargin, tbMargin, life);
+    spool.Close();
+}
+
 void ImportPictureFile(
     const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
     RequireLife(life);
-    PictureSize size;
-    {
-        CFile file(path, CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        size = MeasurePicture(ar, life);
-        file.Close();
-    }
-    PrepareGrid(grid, size, lrMargin, tbMargin);
+    // Opened once: a file replaced between the passes can't mix two pictures, and a pipe or a
+    // FIFO, which can't be read twice, is read once into a temporary copy.
     CFile file(path, CFile::modeRead);
-    CArchive ar(&file, CArchive::load);
-    PlacePicture(ar, grid, lrMargin, tbMargin, life);
+    if (file.IsRegularFile())
+        ImportTwice(file, grid, lrMargin, tbMargin, life);
+    else
+        ImportPictureStream(file, path, grid, lrMargin, tbMargin, life);
     file.Close();
 }

@@ -5,9 +5,9 @@
 // Import is two passes over the same bytes: a sizing pass (lines = 1 + line feeds; the width is
 // the most whole chunks of the life string's length before a line feed), then Resize(width + 2M,
 // lines + 2T) and Clear, then a placing pass (a chunk equal to the life string gives Newborn,
-// else Empty, at (x + M, y + T) when inside the grid). A row that fills the grid's width and is
-// followed right away by its line feed ends there (that line feed is taken with it); a longer
-// line goes on in the next row.
+// else Empty, at (x + M, y + T) when inside the grid). A row that fills the grid's width ends
+// there, with its line, when less than one chunk is left before the line feed (nothing, the CR
+// of a CRLF line, a partial chunk); a longer line goes on in the next row.
 //
 // An empty life string is refused (std::invalid_argument) before anything is read or changed.
 #pragma once
@@ -63,7 +63,13 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
 // All three steps over bytes in memory.
 void ImportPicture(
     std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
-// All three steps over a file, opened once for each pass. A failure in the sizing pass leaves the
+// All three steps over a file, opened once; both passes read it, or, when it is no regular file
+// (a pipe, a FIFO, /dev/stdin), a temporary copy of it. A failure in the sizing pass leaves the
 // grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
 void ImportPictureFile(
     const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
+// All three steps over a stream that can be read only once (standard input): its bytes are
+// copied into an unnamed temporary file that both passes read, so no more than a buffer is held
+// in memory. name is the stream's name for messages.
+void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+    int tbMargin, std::string_view life);

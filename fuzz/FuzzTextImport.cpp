@@ -62,7 +62,7 @@ void Import(std::string_view text, CCellGrid& grid, int lr, int tb, std::string_
 // The placing pass written the plain way: chunks of the life string's length, a line feed ends
 // the row (the chunk read so far is dropped), the end of the text ends the pass, a chunk equal
 // to the life string is Newborn at (x + M, y + T) when inside; a row that reaches the grid's
-// width takes a line feed that follows right away with it.
+// width takes the line feed with it when less than a chunk comes before it.
 void CheckPlacing(std::string_view text, const CCellGrid& grid, int lr, int tb, std::string_view life)
 {
     const std::int64_t w = grid.m_width;
@@ -91,8 +91,13 @@ void CheckPlacing(std::string_view text, const CCellGrid& grid, int lr, int tb, 
             if (chunk == life && cx >= 0 && cx < w && cy >= 0 && cy < h)
                 expected[static_cast<std::size_t>(cx * h + cy)] = Newborn;
         }
-        if (x == w && pos < text.size() && text[pos] == '\n')
-            ++pos;
+        if (x == w) {
+            std::size_t left = 0;
+            while (left < life.size() && pos + left < text.size() && text[pos + left] != '\n')
+                ++left;
+            if (left < life.size() && pos + left < text.size())
+                pos += left + 1;
+        }
     }
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)

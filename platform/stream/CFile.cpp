@@ -3,7 +3,9 @@
 #include "CFileException.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CFile::CFile(const std::string& path, unsigned flags) { Open(path, flags); }
@@ -34,6 +36,43 @@ void CFile::Open(const std::string& path, unsigned flags)
         throw CFileException::FromErrno("open", path, errno);
     m_hFile = fd;
     m_strPath = path;
+}
+
+void CFile::OpenTemporary(const std::string& name)
+{
+    if (m_hFile >= 0)
+        Close();
+    const char* env = std::getenv("TMPDIR");
+    const std::string folder = env && *env ? env : "/tmp";
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string path = folder + "/tessarel-XXXXXX";
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(path.c_str());
+    }
+    if (fd < 0)
+        throw CFileException::FromErrno("write", name, errno);
+    m_hFile = fd;
+    m_strPath = name;
+}
+
+bool CFile::IsRegularFile() const
+{
+    struct stat st;
+    return m_hFile >= 0 && ::fstat(m_hFile, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void CFile::SeekToBegin()
+{
+    if (m_hFile < 0)
+        throw CFileException("read", m_strPath, "file is not open");
+    if (::lseek(m_hFile, 0, SEEK_SET) < 0)
+        throw CFileException::FromErrno("read", m_strPath, errno);
 }
 
 void CFile::Attach(int fd, const std::string& path)

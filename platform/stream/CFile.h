@@ -21,7 +21,14 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     void Open(const std::string& path, unsigned flags);
+    // Opens a new unnamed file for reading and writing in $TMPDIR (or /tmp); it is gone when
+    // closed. name is what messages call it.
+    void OpenTemporary(const std::string& name);
     bool IsOpen() const { return m_hFile >= 0; }
+    // Whether the open file is a regular file (one that can be read again from its start).
+    bool IsRegularFile() const;
+    // Reads or writes from the start again.
+    void SeekToBegin();
 
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;

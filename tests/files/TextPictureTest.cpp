@@ -5,7 +5,11 @@
 #include "RandomGrid.h"
 #include "TempFolder.h"
 
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -126,6 +130,15 @@ Cells Shift(const Cells& cells, int dx, int dy)
     return out;
 }
 
+// Sixteen chunks of a two-character string, the given one at chunk x, ".." elsewhere.
+std::string Row16(const std::string& chunk, int x)
+{
+    std::string row;
+    for (int i = 0; i < 16; ++i)
+        row += i == x ? chunk : "..";
+    return row;
+}
+
 const ImportCase kImportCases[] = {
     { "GliderMargins10", kGlider, "O", 10, 10, 23, 24, Shift(kGliderCells, 10, 10) },
     { "GliderMargins0", kGlider, "O", 0, 0, 16, 16, kGliderCells },
@@ -150,6 +163,16 @@ const ImportCase kImportCases[] = {
     // line is chunk 9 of row 3, at (9 - 5, 3 - 2).
     { "NegativeMarginsShrink", std::string(30, 'O') + "\n" + std::string(29, '.') + "O\n", "O", -5, -2, 20,
         16, { { 4, 1 } } },
+    // A row that fills the grid ends its line when less than a chunk is left before the line
+    // feed: the CR of a CRLF line, an odd character with a two-character life string.
+    { "FullRowsCrLfTwoCharacterLife",
+        Row16("OO", 0) + "\r\n" + Row16("OO", 1) + "\r\n" + Row16("OO", 15) + "\r\n", "OO", 0, 0, 16, 16,
+        { { 0, 0 }, { 1, 1 }, { 15, 2 } } },
+    { "FullRowsOddLeftover", Row16("OO", 3) + "O\n" + Row16("OO", 4) + "x\n", "OO", 0, 0, 16, 16,
+        { { 3, 0 }, { 4, 1 } } },
+    // A whole chunk left over, even with a CR after it, goes on in the next row.
+    { "WholeChunkLeftOverWraps", Row16("..", 0) + "..OO\r\n" + Row16("OO", 2) + "\r\n", "OO", -1, 0, 16, 16,
+        { { 0, 1 }, { 1, 2 } } },
     { "EmptyText", "", "O", 10, 10, 20, 21, {} },
     { "OnlyLineFeeds", "\n\n\n", "O", 0, 10, 16, 24, {} },
 };
@@ -157,21 +180,36 @@ const ImportCase kImportCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ImportPictureTest, ::testing::ValuesIn(kImportCases),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A whole grid exported and imported with margins 0 comes back in place, one row higher.
+// A whole grid exported and imported with margins 0 comes back in place, one row higher, with
+// one- and two-character life strings and with the line ends turned into CRLF (a CR is one more
+// chunk of a one-character string, an empty column on the right, and less than a chunk of a
+// two-character one).
 TEST(ImportPicture, WholeGridRoundTripKeepsRows)
 {
     std::mt19937 rng(3);
     for (const auto& [w, h] : { std::pair { 16, 16 }, std::pair { 37, 21 }, std::pair { 100, 60 } }) {
         auto grid = MakeRandomGrid(rng, ShapeParams(w, h));
-        CCellGrid back;
-        ImportPicture(Export(*grid, false), back, 0, 0, "O");
-        ASSERT_EQ(back.m_width, w);
-        ASSERT_EQ(back.m_height, h + 1);
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                ASSERT_EQ(back.GetCell(x, y), IsLive(grid->GetCell(x, y)) ? Newborn : Empty) << x << "," << y;
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(back.GetCell(x, h), Empty);
+        for (const auto& [life, space] : { std::pair { "O", "." }, std::pair { "OO", ".." } }) {
+            for (const bool crlf : { false, true }) {
+                SCOPED_TRACE(
+                    std::to_string(w) + "x" + std::to_string(h) + " " + life + (crlf ? " CRLF" : ""));
+                std::string text;
+                for (char c : Export(*grid, false, life, space)) {
+                    if (c == '\n' && crlf)
+                        text += '\r';
+                    text += c;
+                }
+                CCellGrid back;
+                ImportPicture(text, back, 0, 0, life);
+                ASSERT_EQ(back.m_width, w + (crlf && std::string(life).size() == 1));
+                ASSERT_EQ(back.m_height, h + 1);
+                for (int x = 0; x < back.m_width; ++x)
+                    for (int y = 0; y <= h; ++y)
+                        ASSERT_EQ(back.GetCell(x, y),
+                            x < w && y < h && IsLive(grid->GetCell(x, y)) ? Newborn : Empty)
+                            << x << "," << y;
+            }
+        }
     }
 }
 
@@ -204,6 +242,54 @@ TEST_F(PictureFileTest, ExportAndImportByPath)
     EXPECT_EQ(back.m_width, 23);
     EXPECT_EQ(LiveCells(back), Shift(kGliderCells, 10, 10));
     EXPECT_EQ(Entries(), std::set<std::string> { "g.txt" });
+}
+
+// What can be read only once (a pipe, a FIFO) is read once, into a temporary copy that both
+// passes read; the copy has no name, so nothing is left.
+TEST_F(PictureFileTest, ImportFromPipeAndFifo)
+{
+    for (const bool fifo : { false, true }) {
+        SCOPED_TRACE(fifo ? "FIFO" : "pipe");
+        std::string path;
+        int ends[2] = { -1, -1 };
+        if (fifo) {
+            path = Path("ff");
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(::pipe(ends), 0);
+            path = "/dev/fd/" + std::to_string(ends[0]);
+        }
+        std::thread writer([&] {
+            const int fd = fifo ? ::open(path.c_str(), O_WRONLY) : ends[1];
+            ASSERT_EQ(::write(fd, kGlider, sizeof kGlider - 1), ssize_t(sizeof kGlider - 1));
+            ::close(fd);
+        });
+        CCellGrid grid;
+        ImportPictureFile(path, grid, 10, 10, "O");
+        writer.join();
+        if (!fifo)
+            ::close(ends[0]);
+        EXPECT_EQ(grid.m_width, 23);
+        EXPECT_EQ(grid.m_height, 24);
+        EXPECT_EQ(LiveCells(grid), Shift(kGliderCells, 10, 10));
+    }
+    EXPECT_EQ(Entries(), std::set<std::string> { "ff" });
+}
+
+TEST_F(PictureFileTest, ImportFromAStreamReadOnce)
+{
+    // Far more than a buffer, so the copy is written and read in many blocks.
+    std::string text;
+    for (int y = 0; y < 3000; ++y)
+        text += std::string(y % 40, '.') + "O\n";
+    CMemoryStream in(text);
+    CCellGrid grid, expected;
+    ImportPictureStream(in, "standard input", grid, 1, 2, "O");
+    ImportPicture(text, expected, 1, 2, "O");
+    EXPECT_EQ(grid.m_width, 42);
+    EXPECT_EQ(grid.m_height, 3005);
+    EXPECT_EQ(LiveCells(grid), LiveCells(expected));
+    EXPECT_EQ(LiveCells(grid).size(), 3000u);
 }
 
 TEST_F(PictureFileTest, NoDataTouchesNoFile)
