@@ -203,11 +203,10 @@ bool IsOperationWord(const std::string& word)
 }
 
 // The letter fields of the dialogs hold at most two characters.
-std::string LetterValue(std::string_view option, const std::string& value, bool mayBeEmpty)
+std::string LetterValue(std::string_view option, const std::string& value)
 {
-    if (value.size() > 2 || (!mayBeEmpty && value.empty()))
-        Fail("bad value " + Quote(value) + " for " + std::string(option) + ": use "
-            + (mayBeEmpty ? "up to two characters" : "one or two characters"));
+    if (value.size() > 2)
+        Fail("bad value " + Quote(value) + " for " + std::string(option) + ": use up to two characters");
     return value;
 }
 
@@ -242,10 +241,11 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
                 PairValue(shown, value, -kMaxOffset, kMaxOffset, "two margins LR,TB", o.importLR, o.importTB);
                 o.importPicture = true;
             } else if (word == "--life") {
-                o.life = LetterValue(word, next("a string (e.g. --life O)"), false);
+                // Empty is fine for --export (live cells write nothing); --import is checked below.
+                o.life = LetterValue(word, next("a string (e.g. --life O)"));
                 lifeGiven = true;
             } else if (word == "--space") {
-                o.space = LetterValue(word, next("a string (e.g. --space .)"), true);
+                o.space = LetterValue(word, next("a string (e.g. --space .)"));
                 spaceGiven = true;
             } else if (word == "--export") {
                 o.exportPicture = true;
@@ -283,6 +283,8 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
         Fail("--space works only with --export");
     if (lifeGiven && !o.exportPicture && !o.importPicture)
         Fail("--life works only with --import or --export");
+    if (o.importPicture && o.life.empty())
+        Fail("bad value '' for --life: --import needs one or two characters");
 }
 
 } // namespace
@@ -330,10 +332,12 @@ OPERATION
   clear                 every cell empty, generation 0
 
 OUTPUT
-  -o FILE               write a .tsl document (- for standard output); without -o nothing is written
+  -o FILE               write a .tsl document (- or /dev/stdout for standard output); without
+                        -o nothing is written
   --export              write a text picture instead, one line per row
   --cut-margin          with --export: only the rectangle around the live cells
-  --life S, --space S   the strings of live and other cells (default O and .)
+  --life S, --space S   the strings of live and other cells (default O and .; up to 2
+                        characters, an empty one writes nothing for its cells)
   --info                print size, topology, rule, generation, live cells and density
                         (on standard error when the document goes to standard output)
   --help                this text

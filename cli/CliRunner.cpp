@@ -6,6 +6,7 @@
 #include "CGridMemoryError.h"
 #include "CIStreamByteStream.h"
 #include "COStreamByteStream.h"
+#include "CSaveFile.h"
 #include "DocumentFile.h"
 #include "TextPicture.h"
 
@@ -140,17 +141,13 @@ void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
 {
     if (o.input == "-") {
         CIStreamByteStream in(streams.in, "standard input");
-        CArchive ar(&in, CArchive::load);
         if (!o.importPicture) {
+            CArchive ar(&in, CArchive::load);
             ReadGrid(ar, grid);
             return;
         }
-        // Two passes need the bytes twice: standard input is read into memory once.
-        std::string bytes;
-        char buffer[65536];
-        while (const std::size_t n = ar.Read(buffer, sizeof buffer))
-            bytes.append(buffer, n);
-        ImportPicture(bytes, grid, o.importLR, o.importTB, o.life);
+        // Two passes need the bytes twice: standard input goes to a temporary file once.
+        ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life);
         return;
     }
     if (o.importPicture)
@@ -159,9 +156,16 @@ void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
         LoadDocument(o.input, grid);
 }
 
+// "-" and the names of standard output (/dev/stdout, /dev/fd/1) are one: written in place, with
+// --info on standard error.
+bool ToStandardOutput(const CliOptions& o)
+{
+    return o.hasOutput && (o.output == "-" || CSaveFile::OwnDescriptor(o.output) == STDOUT_FILENO);
+}
+
 void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& streams)
 {
-    const bool toStdout = o.output == "-";
+    const bool toStdout = ToStandardOutput(o);
     if (o.exportPicture) {
         CellRect rect = WholeRect(grid);
         if (o.cutMargin) {
@@ -204,7 +208,7 @@ int Run(const CliOptions& o, const CliStreams& streams)
         if (o.hasOutput)
             WriteOutput(o, grid, streams);
         if (o.info)
-            PrintInfo(o.hasOutput && o.output == "-" ? *streams.err : *streams.out, grid);
+            PrintInfo(ToStandardOutput(o) ? *streams.err : *streams.out, grid);
         streams.out->flush();
         return 0;
     } catch (const Failure& f) {
@@ -239,6 +243,8 @@ int CliMain(int argc, char** argv)
     // Past a file size limit a write then fails with EFBIG and is reported, instead of the signal
     // killing the program with its temporary file still on the disk.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C, kill or a closed terminal during a save take its temporary file with them.
+    CSaveFile::RemoveTemporariesOnSignals();
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const CliParseResult parsed = ParseCliArguments(args);
     if (!parsed.ok) {

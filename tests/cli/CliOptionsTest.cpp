@@ -159,11 +159,30 @@ INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
         BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" }),
     [](const auto& info) { return NameOf(info.param.line, info); });
 
-TEST(CliOptions, EmptyLifeStringIsAUsageError)
+// An empty life string is fine where it only serves the export, as an empty space string is;
+// the import needs one.
+TEST(CliOptions, EmptyLifeStringOnlyForExport)
 {
-    const auto r = ParseCliArguments({ "p.txt", "--import", "0,0", "--life", "" });
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("--life"), std::string::npos) << r.error;
+    for (const bool import : { false, true }) {
+        for (const bool exportToo : { false, true }) {
+            if (!import && !exportToo)
+                continue;
+            std::vector<std::string> words { import ? "p.txt" : "new", "--life", "" };
+            if (import)
+                words.insert(words.end(), { "--import", "0,0" });
+            if (exportToo)
+                words.insert(words.end(), { "--export", "-o", "-" });
+            const auto r = ParseCliArguments(words);
+            SCOPED_TRACE(std::string(import ? "import " : "") + (exportToo ? "export" : ""));
+            if (import) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_NE(r.error.find("--life"), std::string::npos) << r.error;
+            } else {
+                ASSERT_TRUE(r.ok) << r.error;
+                EXPECT_EQ(r.options.life, "");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +185,114 @@ TEST_F(CliRunTest, ExportAndImportPictures)
     r = Cli("--import 7,3 glider.txt move=2,2 --export --cut-margin --space ' ' -o cut.txt");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Read("cut.txt"), " O \n  O\nOOO\n");
+
+    ASSERT_EQ(Cli("--import 0,0 glider.txt -o glider.tsl").code, 0);
+    r = Cli("glider.tsl --export --cut-margin --life '' -o -");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "..\n..\n\n") << "an empty life string writes nothing for live cells";
+}
+
+// Input that can be read only once (a pipe, a FIFO, /dev/stdin) is imported as the file itself.
+TEST_F(CliRunTest, ImportFromPipes)
+{
+    Write("glider.txt", ".O.\n..O\nOOO\n");
+    const RunResult file = Cli("--import 10,10 glider.txt evolve=1 --info");
+    ASSERT_EQ(file.code, 0) << file.err;
+    const std::pair<const char*, const char*> forms[] = {
+        { "cat glider.txt |", "--import 10,10 /dev/stdin" },
+        { "cat glider.txt |", "--import 10,10 -" },
+        { "", "--import 10,10 - <glider.txt" },
+        { "mkfifo ff; cat glider.txt >ff &", "--import 10,10 ff" },
+        { "exec 3<glider.txt;", "--import 10,10 /proc/self/fd/3" },
+    };
+    for (const auto& [prefix, args] : forms) {
+        const RunResult r = Cli(std::string(args) + " evolve=1 --info", prefix);
+        EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.out, file.out) << prefix << " " << args;
+        fs::remove(m_dir / "ff");
+        EXPECT_EQ(Entries(), std::set<std::string> { "glider.txt" }) << args;
+    }
+}
+
+// /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard output, as "-" is: a file it is
+// redirected to keeps what it held, and --info goes to standard error.
+TEST_F(CliRunTest, StandardOutputByName)
+{
+    const std::string document = DocumentText(CCellGrid {});
+    const std::string picture = [] {
+        std::string s;
+        for (int i = 0; i < 64; ++i)
+            s += std::string(64, '.') + "\n";
+        return s;
+    }();
+    for (const char* name : { "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1" }) {
+        SCOPED_TRACE(name);
+        Write("log", "prev\n");
+        RunResult r = Cli(std::string("new -o ") + name + " >>log");
+        EXPECT_EQ(r.code, 0) << r.err;
+        r = Cli(std::string("new --export -o ") + name + " >>log");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Read("log"), "prev\n" + document + picture);
+
+        r = Cli(std::string("new -o ") + name + " --info; echo footer", "echo header;");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "header\n" + document + "footer\n");
+        EXPECT_EQ(r.err, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+        EXPECT_EQ(Entries(), std::set<std::string> { "log" });
+    }
+}
+
+// A link naming a file not made yet: the file is made, the link stays.
+TEST_F(CliRunTest, DanglingLinkAsOutput)
+{
+    fs::create_symlink("dest.tsl", m_dir / "dl");
+    const RunResult r = Cli("new -o dl");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dl"));
+    EXPECT_EQ(Read("dest.tsl"), DocumentText(CCellGrid {}));
+}
+
+// Ctrl-C during a save: the tool ends by the signal, the old file stays and no temporary is left.
+// The signal is sent once the temporary is seen, so a run that ends before is tried again larger.
+TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
+{
+    Write("keep.tsl", "old");
+    int interrupted = 0;
+    for (int size = 2000; size <= 8000 && interrupted == 0; size *= 2) {
+        const std::string resize = "resize=" + std::to_string(size) + "," + std::to_string(size);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(m_dir.c_str()) != 0)
+                ::_exit(126);
+            ::execl(TESSAREL_CLI, TESSAREL_CLI, "new", resize.c_str(), "random=50", "-o", "keep.tsl",
+                static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        bool sent = false;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (sent)
+                continue;
+            for (const auto& e : fs::directory_iterator(m_dir)) {
+                if (e.path().extension() == ".tmp") {
+                    ::kill(child, SIGINT);
+                    sent = true;
+                    break;
+                }
+            }
+        }
+        if (sent && WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), SIGINT);
+            EXPECT_EQ(Read("keep.tsl"), "old");
+            ++interrupted;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            Write("keep.tsl", "old");
+        }
+        EXPECT_EQ(Entries(), std::set<std::string> { "keep.tsl" }) << size;
+    }
+    EXPECT_EQ(interrupted, 1) << "no run was caught during its save";
 }
 
 struct ExitCase {
