@@ -5,9 +5,15 @@
 #include "DialogTestSupport.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -37,6 +43,71 @@ QStringList LiveCells(const CCellGrid& grid)
     return cells;
 }
 
+std::unique_ptr<CExchangeDlg> MakeExchangeDlg(bool importing, CCellGrid& grid)
+{
+    if (importing)
+        return std::make_unique<CImportDlg>(&grid);
+    return std::make_unique<CExportDlg>(&grid);
+}
+
+// Answers the next real file dialog as a user would: it types a name into the dialog's file
+// name field, in the given folder, and presses Enter. A message box that refuses the name is
+// recorded and closed, and a dialog still open after the answer is cancelled, so that a test
+// never hangs on a modal loop.
+class FileDialogUser : public QObject {
+public:
+    FileDialogUser(const QString& folder, const QString& typed)
+        : m_strFolder(folder)
+        , m_strTyped(typed)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &FileDialogUser::Step);
+        m_timer.start(10);
+    }
+
+    bool seen = false;
+    QStringList nameFilters;
+    QStringList refusals;
+
+private:
+    void Step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            refusals << box->text();
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        if (seen) {
+            if (m_bPressed)
+                dialog->reject();
+            return;
+        }
+        seen = true;
+        nameFilters = dialog->nameFilters();
+        dialog->setDirectory(m_strFolder);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(m_strTyped);
+        // Pressed from its own timer: a refusal runs a message box's modal loop inside the key
+        // press, and this timer must stay free to close it.
+        QTimer::singleShot(0, edit, [this, edit] {
+            m_bPressed = true;
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+
+    QString m_strFolder;
+    QString m_strTyped;
+    bool m_bPressed = false;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class ExchangeDlgTest : public QObject {
@@ -49,7 +120,8 @@ private Q_SLOTS:
     void exportWholeGrid();
     void exportCutToLiveCells();
     void exportNoDataLeavesFileAlone();
-    void exportFailureKeepsDialogOpen();
+    void fileFailureTellsFixedTextThenReason_data();
+    void fileFailureTellsFixedTextThenReason();
 
     void importStartsWithDefaultMargins();
     void importGlider_data();
@@ -60,6 +132,11 @@ private Q_SLOTS:
     void exportThenImportRoundTrip();
 
     void referencePicksPath();
+    void referenceTakesTypedName_data();
+    void referenceTakesTypedName();
+    void openFormForDocumentsRefusesNewName();
+    void enterPressesFocusedButtonElseOk_data();
+    void enterPressesFocusedButtonElseOk();
 
 private:
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -134,33 +211,67 @@ void ExchangeDlgTest::exportNoDataLeavesFileAlone()
     WriteFile(Path("keep.txt"), "precious\n");
     CCellGrid grid;
     grid.SetCell(4, 4, Wall);
-    MessageCapture boxes;
-    CExportDlg dlg(&grid);
-    QVERIFY(ShowActive(dlg));
-    Edit(dlg, IDC_FILE)->setText(Path("keep.txt"));
-    Button(dlg, IDC_CUT_MARGIN)->setChecked(true);
-    Button(dlg, IDOK)->click();
-    QCOMPARE(boxes.texts, QStringList { QStringLiteral("No Data") });
-    QVERIFY(!dlg.isVisible());
-    QCOMPARE(ReadFile(Path("keep.txt")), QByteArray("precious\n"));
+    // With no file named, nothing to write still comes first.
+    for (const QString& path : { Path("keep.txt"), QString() }) {
+        MessageCapture boxes;
+        CExportDlg dlg(&grid);
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg, IDC_FILE)->setText(path);
+        Button(dlg, IDC_CUT_MARGIN)->setChecked(true);
+        Button(dlg, IDOK)->click();
+        QCOMPARE(boxes.texts, QStringList { QStringLiteral("No Data") });
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(ReadFile(Path("keep.txt")), QByteArray("precious\n"));
+    }
 }
 
-void ExchangeDlgTest::exportFailureKeepsDialogOpen()
+// A file that cannot be written or read: the message box says the fixed text as its whole first
+// line and the reason below it; the dialog stays open and the grid as it was.
+void ExchangeDlgTest::fileFailureTellsFixedTextThenReason_data()
 {
+    QTest::addColumn<bool>("importing");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("export, empty File") << false << QString();
+    QTest::newRow("export, missing folder") << false << Path("no-such-dir/x.txt");
+    QTest::newRow("export, a folder") << false << m_dir.path();
+    QTest::newRow("import, empty File") << true << QString();
+    QTest::newRow("import, missing file") << true << Path("missing.txt");
+}
+
+// The reason is "No file name was given." for an empty File field, else it names the file.
+void ExchangeDlgTest::fileFailureTellsFixedTextThenReason()
+{
+    QFETCH(bool, importing);
+    QFETCH(QString, file);
+
     CCellGrid grid;
+    grid.SetCell(9, 9, Survivor);
+    grid.m_generation = 4;
+    const QByteArray before = Cells(grid);
     MessageCapture boxes;
-    CExportDlg dlg(&grid);
-    QVERIFY(ShowActive(dlg));
-    for (const QString& path : { Path("no-such-dir/x.txt"), m_dir.path(), QString() }) {
-        boxes.texts.clear();
-        Edit(dlg, IDC_FILE)->setText(path);
-        Button(dlg, IDOK)->click();
-        QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(
-            boxes.texts[0].startsWith(QStringLiteral("Export File Failed.")), qPrintable(boxes.texts[0]));
-        QVERIFY(dlg.isVisible());
-    }
+    const std::unique_ptr<CExchangeDlg> dlg = MakeExchangeDlg(importing, grid);
+    QVERIFY(ShowActive(*dlg));
+    Edit(*dlg, IDC_FILE)->setText(file);
+    Button(*dlg, IDOK)->click();
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QStringList lines = boxes.texts[0].split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeFirst(),
+        importing ? QStringLiteral("Import File Failed.") : QStringLiteral("Export File Failed."));
+    lines.removeAll(QString());
+    QCOMPARE(lines.size(), 1);
+    if (file.isEmpty())
+        QCOMPARE(lines[0], QStringLiteral("No file name was given."));
+    else
+        QVERIFY2(lines[0].contains(file), qPrintable(lines[0]));
+    QVERIFY(dlg->isVisible());
+    if (file.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), Edit(*dlg, IDC_FILE));
     QVERIFY(QFileInfo(m_dir.path()).isDir());
+    QCOMPARE(Cells(grid), before);
+    QCOMPARE(grid.m_generation, 4);
+    if (importing)
+        QVERIFY(!static_cast<CImportDlg&>(*dlg).GridChanged());
 }
 
 void ExchangeDlgTest::importStartsWithDefaultMargins()
@@ -356,6 +467,125 @@ void ExchangeDlgTest::referencePicksPath()
     }
     CFileDialog::SetHandler(previous);
     QCOMPARE(forms, (QList<bool> { true, true, true, true }));
+}
+
+// The real file dialog behind Reference, in both dialogs: a name that does not exist yet may be
+// typed (the export's new file), an existing one is taken without asking to replace it, and the
+// full path goes into the File field. The type list has no blank entry.
+void ExchangeDlgTest::referenceTakesTypedName_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("export, new name") << false << false;
+    QTest::newRow("export, existing file") << false << true;
+    QTest::newRow("import, new name") << true << false;
+    QTest::newRow("import, existing file") << true << true;
+}
+
+void ExchangeDlgTest::referenceTakesTypedName()
+{
+    QFETCH(bool, importing);
+    QFETCH(bool, exists);
+    if (exists)
+        WriteFile(Path("there.txt"), kGlider);
+    const QString name = exists ? QStringLiteral("there.txt") : QStringLiteral("new.txt");
+    CCellGrid grid;
+    const std::unique_ptr<CExchangeDlg> dlg = MakeExchangeDlg(importing, grid);
+    QVERIFY(ShowActive(*dlg));
+
+    FileDialogUser user(m_dir.path(), name);
+    Button(*dlg, IDC_REFERENCE)->click();
+    QVERIFY(user.seen);
+    QCOMPARE(user.refusals, QStringList());
+    QCOMPARE(Edit(*dlg, IDC_FILE)->text(), m_dir.filePath(name));
+    QVERIFY(!user.nameFilters.contains(QString()));
+    QCOMPARE(user.nameFilters, QStringList { QStringLiteral("All Files (*)") });
+    QVERIFY(dlg->isVisible());
+    // Choosing a name creates or changes no file.
+    QCOMPARE(QFileInfo::exists(Path("new.txt")), false);
+    if (exists)
+        QCOMPARE(ReadFile(Path("there.txt")), kGlider);
+}
+
+// The Open form for documents (File → Open) still takes only a file that is there.
+void ExchangeDlgTest::openFormForDocumentsRefusesNewName()
+{
+    CFileDialog dialog(
+        true, QStringLiteral("tsl"), QString(), QStringLiteral("Tessarel Files (*.tsl)"), nullptr);
+    FileDialogUser user(m_dir.path(), QStringLiteral("new.tsl"));
+    QVERIFY(!dialog.DoModal());
+    QVERIFY(user.seen);
+    QCOMPARE(user.refusals.size(), 1);
+    QVERIFY2(user.refusals[0].contains(QStringLiteral("new.tsl")), qPrintable(user.refusals[0]));
+}
+
+// Enter presses the focused push button, as in a Windows dialog; from an edit field it presses
+// the default button, OK. The file dialog answers Cancel.
+void ExchangeDlgTest::enterPressesFocusedButtonElseOk_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("referenceOpened");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("fileKept");
+    const int ret = Qt::Key_Return;
+    QTest::newRow("export: Return on Reference")
+        << false << int(IDC_REFERENCE) << ret << true << QStringList() << true << true;
+    QTest::newRow("export: Enter on Reference")
+        << false << int(IDC_REFERENCE) << int(Qt::Key_Enter) << true << QStringList() << true << true;
+    QTest::newRow("export: Return on Cancel")
+        << false << int(IDCANCEL) << ret << false << QStringList() << false << true;
+    QTest::newRow("export: Return in File")
+        << false << int(IDC_FILE) << ret << false << QStringList { "Export Completed." } << false << false;
+    QTest::newRow("import: Return on Reference")
+        << true << int(IDC_REFERENCE) << ret << true << QStringList() << true << true;
+    QTest::newRow("import: Return in Letter of Life") << true << int(IDC_LIFE_LETTER) << ret << false
+                                                      << QStringList { "Import Completed." } << false << true;
+}
+
+void ExchangeDlgTest::enterPressesFocusedButtonElseOk()
+{
+    QFETCH(bool, importing);
+    QFETCH(int, focus);
+    QFETCH(int, key);
+    QFETCH(bool, referenceOpened);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, open);
+    QFETCH(bool, fileKept);
+
+    WriteFile(Path("keep.txt"), kGlider);
+    int references = 0;
+    struct Answer {
+        explicit Answer(int& count)
+            : previous(CFileDialog::SetHandler([&count](bool, const QString&) {
+                ++count;
+                return QString();
+            }))
+        {
+        }
+        ~Answer() { CFileDialog::SetHandler(previous); }
+        CFileDialog::Handler previous;
+    } answer(references);
+    MessageCapture messages;
+    CCellGrid grid;
+    const std::unique_ptr<CExchangeDlg> dlg = MakeExchangeDlg(importing, grid);
+    QVERIFY(ShowActive(*dlg));
+    Edit(*dlg, IDC_FILE)->setText(Path("keep.txt"));
+    dlg->GetDlgItem(focus)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dlg->GetDlgItem(focus));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(references, referenceOpened ? 1 : 0);
+    QCOMPARE(messages.texts, boxes);
+    QCOMPARE(dlg->isVisible(), open);
+    QCOMPARE(ReadFile(Path("keep.txt")) == kGlider, fileKept);
+    // The default role goes back to OK once the focus leaves a button.
+    if (open) {
+        Edit(*dlg, IDC_FILE)->setFocus(Qt::TabFocusReason);
+        QVERIFY(qobject_cast<QPushButton*>(Button(*dlg, IDOK))->isDefault());
+    }
 }
 
 QTEST_MAIN(ExchangeDlgTest)

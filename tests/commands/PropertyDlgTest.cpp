@@ -51,6 +51,8 @@ private Q_SLOTS:
     void unknownSettingsShowNoSelectionAndStay();
     void tabOrderFollowsTemplate();
     void resizeWithoutMemoryAppliesNothing();
+    void enterPressesFocusedButtonElseOk_data();
+    void enterPressesFocusedButtonElseOk();
 };
 
 void PropertyDlgTest::startsFromGridAndView()
@@ -283,6 +285,61 @@ void PropertyDlgTest::resizeWithoutMemoryAppliesNothing()
     QCOMPARE(grid.m_topology, Plain);
     QCOMPARE(grid.GetCell(5, 5), Newborn);
     QCOMPARE(view, ViewSettings {});
+}
+
+// Enter presses the push button that has the focus; anywhere else it presses the default
+// button, OK. On a B1/S grid with X Axis 20 typed: Default shows B3/S23 and leaves the dialog
+// open, Cancel applies nothing, OK applies the width and the rule still shown.
+void PropertyDlgTest::enterPressesFocusedButtonElseOk_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("defaultRan");
+    QTest::addColumn<int>("width");
+    const int ret = Qt::Key_Return;
+    QTest::newRow("Return on Default") << int(IDC_DEFAULT) << ret << true << true << 64;
+    QTest::newRow("Enter on Default") << int(IDC_DEFAULT) << int(Qt::Key_Enter) << true << true << 64;
+    QTest::newRow("Return on Cancel") << int(IDCANCEL) << ret << false << false << 64;
+    QTest::newRow("Return on OK") << int(IDOK) << ret << false << false << 20;
+    QTest::newRow("Return in X Axis") << int(IDC_X_AXIS) << ret << false << false << 20;
+    QTest::newRow("Enter in Skip N") << int(IDC_SKIP_N) << int(Qt::Key_Enter) << false << false << 20;
+    QTest::newRow("Return on a check box") << int(IDC_BORN_0 + 5) << ret << false << false << 20;
+}
+
+void PropertyDlgTest::enterPressesFocusedButtonElseOk()
+{
+    QFETCH(int, focus);
+    QFETCH(int, key);
+    QFETCH(bool, open);
+    QFETCH(bool, defaultRan);
+    QFETCH(int, width);
+
+    CCellGrid grid;
+    for (int i = 0; i < 9; ++i)
+        grid.m_born[i] = grid.m_survive[i] = 0;
+    grid.m_born[1] = 1;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("20"));
+    dlg.GetDlgItem(focus)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(focus));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(dlg.isVisible(), open);
+    QCOMPARE(Button(dlg, IDC_BORN_0 + 3)->isChecked(), defaultRan);
+    QCOMPARE(Button(dlg, IDC_BORN_0 + 1)->isChecked(), !defaultRan);
+    QCOMPARE(grid.m_width, width);
+    QCOMPARE(Rule(grid), QStringLiteral("B1/S"));
+    if (open) {
+        // Back in an edit field, Enter is OK's again and applies what Default showed.
+        Edit(dlg, IDC_X_AXIS)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
+    }
 }
 
 QTEST_MAIN(PropertyDlgTest)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class CFileException;
+
 class CExchangeDlg : public CDialogBase {
     Q_OBJECT
 
@@ -19,6 +21,11 @@ protected Q_SLOTS:
 protected:
     // The File static, edit and Reference button, in template order.
     void AddFileControls();
+    // A failure message: the fixed text `failed` alone on its first line, the reason below.
+    void FileFailed(const QString& failed, const QString& reason);
+    // The same for a file that could not be used; with the File field empty, the reason says
+    // that no name was given and the field gets the focus.
+    void FileFailed(const QString& failed, const CFileException& e);
     // The path to open, in the file system's encoding.
     std::string FilePath() const;
     // A letter field as the bytes of the picture (UTF-8).

@@ -43,6 +43,7 @@ void CExportDlg::OnOK()
     if (!DDX_TextMaxChars(IDC_LIFE_LETTER, m_strLife, 2)
         || !DDX_TextMaxChars(IDC_SPACE_LETTER, m_strSpace, 2))
         return;
+    const QString failed = QStringLiteral("Export File Failed.");
     try {
         const ExportResult result = ExportPictureFile(FilePath(), *m_pGrid,
             IsDlgButtonChecked(IDC_CUT_MARGIN), Letters(IDC_LIFE_LETTER), Letters(IDC_SPACE_LETTER));
@@ -50,7 +51,7 @@ void CExportDlg::OnOK()
             result == ExportResult::NoData ? QStringLiteral("No Data") : QStringLiteral("Export Completed."));
     } catch (const CFileException& e) {
         // The dialog stays open so that the user can correct the path or cancel.
-        MessageBox(QStringLiteral("Export File Failed.\n\n%1").arg(QString::fromLocal8Bit(e.what())));
+        FileFailed(failed, e);
         return;
     }
     accept();

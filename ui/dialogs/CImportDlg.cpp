@@ -53,6 +53,7 @@ void CImportDlg::OnOK()
             IDC_LIFE_LETTER, QStringLiteral("Please enter the Letter of Life (one or two characters)."));
         return;
     }
+    const QString failed = QStringLiteral("Import File Failed.");
     const std::string path = FilePath();
     const std::string life = Letters(IDC_LIFE_LETTER);
     try {
@@ -71,10 +72,10 @@ void CImportDlg::OnOK()
         CArchive ar(&file, CArchive::load);
         PlacePicture(ar, *m_pGrid, lrMargin, tbMargin, life);
     } catch (const CFileException& e) {
-        MessageBox(QStringLiteral("Import File Failed.\n\n%1").arg(QString::fromLocal8Bit(e.what())));
+        FileFailed(failed, e);
         return;
     } catch (const CGridMemoryError& e) {
-        MessageBox(QStringLiteral("Import File Failed.\n\n") + NotEnoughMemory(e.m_width, e.m_height));
+        FileFailed(failed, NotEnoughMemory(e.m_width, e.m_height));
         return;
     }
     MessageBox(QStringLiteral("Import Completed."));

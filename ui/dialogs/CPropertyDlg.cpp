@@ -91,7 +91,6 @@ void CPropertyDlg::BuildControls()
     }
     auto* defaultButton
         = AddControl(new QPushButton(QStringLiteral("Default")), IDC_DEFAULT, "IDC_DEFAULT", 405, 50, 45, 14);
-    defaultButton->setAutoDefault(false);
     connect(defaultButton, &QPushButton::clicked, this, &CPropertyDlg::OnDefault);
 
     AddGroupBox(QStringLiteral("View"), 235, 75, 225, 50);
