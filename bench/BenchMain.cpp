@@ -30,7 +30,8 @@ public:
     {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                RecordRun(run.run_name.function_name, run.real_accumulated_time, static_cast<double>(run.iterations));
+                RecordRun(run.run_name.function_name, run.real_accumulated_time,
+                    static_cast<double>(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -75,7 +76,8 @@ int WriteSoupRle(int w, int h, const char* path)
     int column = 0;
     auto put = [&](int count, char c) {
         char run[16];
-        const int n = count > 1 ? std::snprintf(run, sizeof run, "%d%c", count, c) : std::snprintf(run, sizeof run, "%c", c);
+        const int n = count > 1 ? std::snprintf(run, sizeof run, "%d%c", count, c)
+                                : std::snprintf(run, sizeof run, "%c", c);
         if (column + n > 70) {
             std::fputc('\n', f);
             column = 0;

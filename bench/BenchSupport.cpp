@@ -65,17 +65,19 @@ void AddBench(const std::string& name, double items, const char* unit, std::func
 {
     g_items[name] = items;
     const std::string counter = std::string(unit) + "/s";
-    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        if (setup)
-            setup();
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            body();
-            const auto t1 = std::chrono::steady_clock::now();
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        }
-        state.counters[counter] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
-    })
+    benchmark::RegisterBenchmark(name.c_str(),
+        [=](benchmark::State& state) {
+            if (setup)
+                setup();
+            for (auto _ : state) {
+                const auto t0 = std::chrono::steady_clock::now();
+                body();
+                const auto t1 = std::chrono::steady_clock::now();
+                state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+            }
+            state.counters[counter]
+                = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
+        })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);

@@ -103,21 +103,23 @@ void RegisterFileBenchmarks()
     AddBench("file/WriteGrid/" + s, bytes, "bytes", WriteDocument);
     AddBench("file/fwrite/" + s, bytes, "bytes", WritePlain);
     AddBench("file/ReadGrid/" + s, bytes, "bytes", ReadDocument);
-    AddBench("file/fread/" + s, bytes, "bytes", [] { ReadPlain(); }, [] { WritePlain(); });
+    AddBench(
+        "file/fread/" + s, bytes, "bytes", [] { ReadPlain(); }, [] { WritePlain(); });
 }
 
 bool ReportFileTargets()
 {
     bool all = true;
     const std::string s = std::to_string(kSize);
-    for (const auto& [ours, plain] : { std::pair { "WriteGrid", "fwrite" }, std::pair { "ReadGrid", "fread" } }) {
+    for (const auto& [ours, plain] :
+        { std::pair { "WriteGrid", "fwrite" }, std::pair { "ReadGrid", "fread" } }) {
         const double a = MeasuredRate("file/" + std::string(ours) + "/" + s);
         const double b = MeasuredRate("file/" + std::string(plain) + "/" + s);
         if (a == 0 || b == 0)
             continue;
         char line[160];
-        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of %s of the same bytes (target 3x)", ours, kSize,
-            b / a, plain);
+        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of %s of the same bytes (target 3x)",
+            ours, kSize, b / a, plain);
         all &= Target(b / a <= 3.0, line);
     }
     return all;

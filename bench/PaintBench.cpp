@@ -93,8 +93,10 @@ void RegisterPaintBenchmarks()
 {
     for (const int c : kCellSizes) {
         const std::string s = std::to_string(c);
-        AddBench("paint/repaint/cell" + s, BufferBytes(c), "bytes", [c] { Repaint(c); }, [c] { Fixture(c); });
-        AddBench("paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
+        AddBench(
+            "paint/repaint/cell" + s, BufferBytes(c), "bytes", [c] { Repaint(c); }, [c] { Fixture(c); });
+        AddBench(
+            "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }
 }
 
@@ -109,8 +111,9 @@ bool ReportPaintTargets()
             continue;
         char line[160];
         std::snprintf(line, sizeof line,
-            "repaint of 1920x1080 at cell size %d: %.2fx the time of copying the back buffer once (target 3x)", c,
-            copy / paint);
+            "repaint of 1920x1080 at cell size %d: %.2fx the time of copying the back buffer once (target "
+            "3x)",
+            c, copy / paint);
         all &= Target(copy / paint <= 3.0, line);
     }
     return all;

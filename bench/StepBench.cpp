@@ -64,16 +64,16 @@ void RegisterStepBenchmarks()
     for (const int size : StepSizes()) {
         // The soups are made in the untimed set-up.
         AddBench(
-            "reference/" + std::to_string(size), Cells(size), "cells", [size] { ReferenceEvolve(SoupGrid(size), 1); },
-            [size] { SoupGrid(size); });
+            "reference/" + std::to_string(size), Cells(size), "cells",
+            [size] { ReferenceEvolve(SoupGrid(size), 1); }, [size] { SoupGrid(size); });
         // Walls outermost: a new soup of the largest size takes seconds to make.
         for (const bool walls : { false, true }) {
             for (const StepPath path : kPaths) {
                 if (!StepPathAvailable(path))
                     continue;
                 for (const int threads : { 1, 2, 0 }) {
-                    const std::string name = std::string("step/") + StepPathName(path) + "/" + ThreadName(threads) + "/"
-                        + std::to_string(size) + (walls ? "/walls" : "");
+                    const std::string name = std::string("step/") + StepPathName(path) + "/"
+                        + ThreadName(threads) + "/" + std::to_string(size) + (walls ? "/walls" : "");
                     AddBench(
                         name, Cells(size), "cells", [size, walls] { SoupGrid(size, walls).Evolve(1); },
                         [=] {
@@ -86,7 +86,8 @@ void RegisterStepBenchmarks()
         for (const int threads : { 1, 2, 0 }) {
             const std::size_t bytes = CellBuffer::BytesFor(size, size);
             AddBench(
-                "copy/" + ThreadName(threads) + "/" + std::to_string(size), static_cast<double>(bytes), "bytes",
+                "copy/" + ThreadName(threads) + "/" + std::to_string(size), static_cast<double>(bytes),
+                "bytes",
                 [bytes, threads] {
                     CopyBuffers& b = Buffers(bytes);
                     ParallelCopy(b.dst.data(), b.src.data(), bytes, Resolve(threads));
@@ -135,20 +136,23 @@ bool ReportStepTargets()
     for (const int size : { 1024, 4096, 16384 }) {
         const std::string s = std::to_string(size);
         if (const double avx = Ratio("step/avx2/t1/" + s, "reference/" + s))
-            all &= Target(avx >= 60, Format("one core, AVX2 at %.0f^2: %.1fx the reference (target 60x)", size, avx));
-        if (const double ssse3 = Ratio("step/ssse3/t1/" + s, "reference/" + s))
             all &= Target(
-                ssse3 >= 30, Format("one core, SSSE3 at %.0f^2: %.1fx the reference (target 30x)", size, ssse3));
+                avx >= 60, Format("one core, AVX2 at %.0f^2: %.1fx the reference (target 60x)", size, avx));
+        if (const double ssse3 = Ratio("step/ssse3/t1/" + s, "reference/" + s))
+            all &= Target(ssse3 >= 30,
+                Format("one core, SSSE3 at %.0f^2: %.1fx the reference (target 30x)", size, ssse3));
     }
     // Two cores against one where the step is bound by the cores: single generations of a grid
     // that stays in the caches, and blocked passes on the large grids. Single generations of
     // grids larger than the cache are bound by memory and get the copy-bound target below.
     if (const double two = Ratio("step/avx2/t2/1024", "step/avx2/t1/1024"))
-        all &= Target(two >= 1.8, Format("two cores at 1024^2, one generation: %.2fx one core (target 1.8x)", two));
+        all &= Target(
+            two >= 1.8, Format("two cores at 1024^2, one generation: %.2fx one core (target 1.8x)", two));
     for (const int size : { 4096, 16384 }) {
         const std::string s = std::to_string(size);
         if (const double two = Ratio("evolve8/avx2/t2/" + s, "evolve8/avx2/t1/" + s))
-            all &= Target(two >= 1.8, Format("two cores at %.0f^2, Evolve(8): %.2fx one core (target 1.8x)", size, two));
+            all &= Target(two >= 1.8,
+                Format("two cores at %.0f^2, Evolve(8): %.2fx one core (target 1.8x)", size, two));
         if (const double two = Ratio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
             std::printf("  (info)  two cores at %d^2, one generation: %.2fx one core\n", size, two);
     }
@@ -156,11 +160,11 @@ bool ReportStepTargets()
     const std::string big = "16384";
     if (const double single = Ratio("step/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
         all &= Target(single >= 0.6,
-            Format("all %.0f cores at 16384^2, one generation: %.0f%% of the copy bound (target 60%%)", StepCoreCount(),
-                100 * single));
+            Format("all %.0f cores at 16384^2, one generation: %.0f%% of the copy bound (target 60%%)",
+                StepCoreCount(), 100 * single));
     if (const double blocked = Ratio("evolve8/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
         all &= Target(blocked >= 1.5,
-            Format("all %.0f cores at 16384^2, Evolve(8): %.0f%% of the copy bound (target 150%%)", StepCoreCount(),
-                100 * blocked));
+            Format("all %.0f cores at 16384^2, Evolve(8): %.0f%% of the copy bound (target 150%%)",
+                StepCoreCount(), 100 * blocked));
     return all;
 }

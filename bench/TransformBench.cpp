@@ -23,11 +23,12 @@ const Operation kOperations[] = {
     { "TurnLeft", [](CCellGrid& g) { g.TurnLeft(); } },
     { "TurnRight", [](CCellGrid& g) { g.TurnRight(); } },
     { "MoveTorus", [](CCellGrid& g) { g.Move(1001, -517); } },
-    { "MoveKleinLR", [](CCellGrid& g) {
-         g.m_topology = KleinLR;
-         g.Move(4097 + 13, 29);
-         g.m_topology = Torus;
-     } },
+    { "MoveKleinLR",
+        [](CCellGrid& g) {
+            g.m_topology = KleinLR;
+            g.Move(4097 + 13, 29);
+            g.m_topology = Torus;
+        } },
     { "FillRandom", [](CCellGrid& g) { g.FillRandom(50); } },
     { "Clone", [](CCellGrid& g) { benchmark::DoNotOptimize(g.Clone()); } },
 };
@@ -41,15 +42,17 @@ void RegisterTransformBenchmarks()
     const std::size_t bytes = CellBuffer::BytesFor(kSize, kSize);
     static std::vector<std::uint8_t> src, dst;
     AddBench(
-        CopyName(), static_cast<double>(bytes), "bytes", [bytes] { std::memcpy(dst.data(), src.data(), bytes); },
+        CopyName(), static_cast<double>(bytes), "bytes",
+        [bytes] { std::memcpy(dst.data(), src.data(), bytes); },
         [bytes] {
             src.assign(bytes, 1);
             dst.assign(bytes, 0);
         });
     for (const Operation& op : kOperations) {
         auto run = op.run;
-        AddBench("transform/" + std::string(op.name) + "/" + std::to_string(kSize), static_cast<double>(bytes), "bytes",
-            [run] { run(SoupGrid(kSize)); }, [] { SoupGrid(kSize); });
+        AddBench(
+            "transform/" + std::string(op.name) + "/" + std::to_string(kSize), static_cast<double>(bytes),
+            "bytes", [run] { run(SoupGrid(kSize)); }, [] { SoupGrid(kSize); });
     }
 }
 
@@ -65,7 +68,8 @@ bool ReportTransformTargets()
             continue;
         const double slower = copy / rate;
         char line[160];
-        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of a plain copy (target 3x)", op.name, kSize, slower);
+        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of a plain copy (target 3x)", op.name,
+            kSize, slower);
         all &= Target(slower <= 3.0, line);
     }
     return all;

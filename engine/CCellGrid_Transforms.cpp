@@ -71,18 +71,29 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
     return 2;
 }
 
-// Threads for a turn: the step's setting when one is forced, else one per 2^20 cells up to the
-// cores; never more than there are bands of tiles.
-int TurnThreads(int w, int h, int tilesX)
+// Threads for a whole-grid operation: the step's setting when one is forced, else one per 2^20
+// cells up to the cores; never more than there are parts.
+int GridThreads(int w, int h, int tilesX)
 {
     const int set = StepThreadSetting();
-    const std::int64_t wanted = set > 0 ? set : std::min<std::int64_t>(StepCoreCount(), (static_cast<std::int64_t>(w) * h) >> 20);
+    const std::int64_t wanted
+        = set > 0 ? set : std::min<std::int64_t>(StepCoreCount(), (static_cast<std::int64_t>(w) * h) >> 20);
     return static_cast<int>(std::clamp<std::int64_t>(wanted, 1, std::max(1, tilesX)));
 }
 
+// Runs band(x0, x1) over column ranges that cover 0..W-1, on the step's threads.
+template <typename Band> void ForColumnBands(int w, int h, Band band)
+{
+    const int threads = GridThreads(w, h, w);
+    auto part = [&](int t) {
+        band(static_cast<int>(static_cast<std::int64_t>(w) * t / threads),
+            static_cast<int>(static_cast<std::int64_t>(w) * (t + 1) / threads));
+    };
+    CThreadPool::Shared().Run(threads, part);
+}
+
 // Which way Turn goes, as a type, so that each turn's loops are compiled for it.
-template <bool Left>
-struct TurnDirection {
+template <bool Left> struct TurnDirection {
     static constexpr bool kLeft = Left;
 };
 
@@ -90,15 +101,20 @@ struct TurnDirection {
 
 void CCellGrid::ReverseLR()
 {
-    for (int x = 0; x < m_width; ++x)
-        std::memcpy(m_work.Column(x), m_cells.Column(m_width - 1 - x), static_cast<std::size_t>(m_height));
+    ForColumnBands(m_width, m_height, [this](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            std::memcpy(
+                m_work.Column(x), m_cells.Column(m_width - 1 - x), static_cast<std::size_t>(m_height));
+    });
     Swap(m_cells, m_work);
 }
 
 void CCellGrid::ReverseUD()
 {
-    for (int x = 0; x < m_width; ++x)
-        ReverseBytes(m_work.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
+    ForColumnBands(m_width, m_height, [this](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            ReverseBytes(m_work.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
+    });
     Swap(m_cells, m_work);
 }
 
@@ -112,13 +128,13 @@ void CCellGrid::ReverseUD()
 // evicted. The tiles go in areas of 1024 x 1024 cells, whose pages stay in the TLB, and the
 // many column streams are prefetched by hand. The strips left at the right and at the bottom go
 // cell by cell.
-template <typename Direction>
-void CCellGrid::Turn(Direction)
+template <typename Direction> void CCellGrid::Turn(Direction)
 {
     constexpr bool left = Direction::kLeft;
     constexpr int kTile = kTransposeTile;
     constexpr int kArea = 8 * kTile;
-    const TransposeTileFn transpose = CurrentStepPath() == StepPath::Avx2 ? TransposeTileAvx2 : TransposeTileSse2;
+    const TransposeTileFn transpose
+        = CurrentStepPath() == StepPath::Avx2 ? TransposeTileAvx2 : TransposeTileSse2;
     const int oldW = m_width;
     const int oldH = m_height;
     m_work.Reshape(oldH, oldW);
@@ -137,7 +153,7 @@ void CCellGrid::Turn(Direction)
     };
     // Bands of tile columns, one per thread: they write different rows of the new columns.
     const int tilesX = fullW / kTile;
-    const int threads = TurnThreads(oldW, oldH, tilesX);
+    const int threads = GridThreads(oldW, oldH, tilesX);
     auto band = [&](int t) {
         alignas(64) std::uint8_t out[kTile][kTile];
         const std::uint8_t* from[kTile];
@@ -157,7 +173,8 @@ void CCellGrid::Turn(Direction)
                             from[c] = src + static_cast<std::size_t>(x) * srcStride + y0;
                             if (more) {
                                 _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile), _MM_HINT_T0);
-                                _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
+                                _mm_prefetch(
+                                    reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
                             }
                         }
                         transpose(from, out);
@@ -204,59 +221,78 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
     const int h = m_height;
     bool colsWrap = false, colsFlip = false, rowsWrap = false, rowsFlip = false;
     switch (m_topology) {
-    case Plain: break;
-    case PillerLR: colsWrap = true; break;
-    case PillerUD: rowsWrap = true; break;
-    case Torus: colsWrap = rowsWrap = true; break;
-    case MobiusLR: colsWrap = colsFlip = true; break;
-    case MobiusUD: rowsWrap = rowsFlip = true; break;
-    case KleinLR: colsWrap = colsFlip = rowsWrap = true; break;
-    case KleinUD: colsWrap = rowsWrap = rowsFlip = true; break;
+    case Plain:
+        break;
+    case PillerLR:
+        colsWrap = true;
+        break;
+    case PillerUD:
+        rowsWrap = true;
+        break;
+    case Torus:
+        colsWrap = rowsWrap = true;
+        break;
+    case MobiusLR:
+        colsWrap = colsFlip = true;
+        break;
+    case MobiusUD:
+        rowsWrap = rowsFlip = true;
+        break;
+    case KleinLR:
+        colsWrap = colsFlip = rowsWrap = true;
+        break;
+    case KleinUD:
+        colsWrap = rowsWrap = rowsFlip = true;
+        break;
     }
 
     // One pass: each destination column is written whole, its copied rows from the cell buffer
     // and the rest Empty, rather than emptied first and then copied into.
     RowSegment segs[2];
     const int nSegs = RowSegments(h, dy, rowsWrap, segs);
-    if (!colsWrap) {
-        // Only the columns dx..dx+W-1 receive cells.
-        const std::int64_t first = std::clamp<std::int64_t>(dx, 0, w);
-        const std::int64_t last = std::clamp<std::int64_t>(static_cast<std::int64_t>(dx) + w, 0, w);
-        for (std::int64_t x = 0; x < w; ++x)
+    // Only the columns dx..dx+W-1 receive cells where the columns are clipped.
+    const std::int64_t first = colsWrap ? 0 : std::clamp<std::int64_t>(dx, 0, w);
+    const std::int64_t last
+        = colsWrap ? w : std::clamp<std::int64_t>(static_cast<std::int64_t>(dx) + w, 0, w);
+    // Each band empties the columns of its own range that receive nothing and copies its own
+    // source columns; every destination column is written by one band only.
+    ForColumnBands(w, h, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
             if (x < first || x >= last)
-                std::memset(m_work.Column(static_cast<int>(x)), Empty, static_cast<std::size_t>(h));
-    }
-    for (int x = 0; x < w; ++x) {
-        const std::int64_t to = static_cast<std::int64_t>(x) + dx;
-        bool colOdd = false;
-        std::int32_t dstX;
-        if (colsWrap) {
-            dstX = Wrap64(to, w, colOdd);
-        } else {
-            if (to < 0 || to >= w)
-                continue;
-            dstX = static_cast<std::int32_t>(to);
-        }
-        std::uint8_t* dst = m_work.Column(dstX);
-        if (!rowsWrap) {
-            // At most one segment; the rows outside it receive nothing.
-            const int top = nSegs ? segs[0].to : h;
-            const int bottom = nSegs ? segs[0].to + segs[0].count : h;
-            std::memset(dst, Empty, static_cast<std::size_t>(top));
-            std::memset(dst + bottom, Empty, static_cast<std::size_t>(h - bottom));
-        }
-        for (int s = 0; s < nSegs; ++s) {
-            const RowSegment& seg = segs[s];
-            if (colsFlip && colOdd) {
-                // Mirrored source rows: loop row y reads old row H - 1 - y.
-                ReverseBytes(dst + seg.to, m_cells.Column(x) + (h - seg.first - seg.count),
-                    static_cast<std::size_t>(seg.count));
+                std::memset(m_work.Column(x), Empty, static_cast<std::size_t>(h));
+        for (int x = x0; x < x1; ++x) {
+            const std::int64_t to = static_cast<std::int64_t>(x) + dx;
+            bool colOdd = false;
+            std::int32_t dstX;
+            if (colsWrap) {
+                dstX = Wrap64(to, w, colOdd);
             } else {
-                const int srcX = (rowsFlip && seg.odd) ? w - 1 - x : x;
-                std::memcpy(dst + seg.to, m_cells.Column(srcX) + seg.first, static_cast<std::size_t>(seg.count));
+                if (to < 0 || to >= w)
+                    continue;
+                dstX = static_cast<std::int32_t>(to);
+            }
+            std::uint8_t* dst = m_work.Column(dstX);
+            if (!rowsWrap) {
+                // At most one segment; the rows outside it receive nothing.
+                const int top = nSegs ? segs[0].to : h;
+                const int bottom = nSegs ? segs[0].to + segs[0].count : h;
+                std::memset(dst, Empty, static_cast<std::size_t>(top));
+                std::memset(dst + bottom, Empty, static_cast<std::size_t>(h - bottom));
+            }
+            for (int s = 0; s < nSegs; ++s) {
+                const RowSegment& seg = segs[s];
+                if (colsFlip && colOdd) {
+                    // Mirrored source rows: loop row y reads old row H - 1 - y.
+                    ReverseBytes(dst + seg.to, m_cells.Column(x) + (h - seg.first - seg.count),
+                        static_cast<std::size_t>(seg.count));
+                } else {
+                    const int srcX = (rowsFlip && seg.odd) ? w - 1 - x : x;
+                    std::memcpy(
+                        dst + seg.to, m_cells.Column(srcX) + seg.first, static_cast<std::size_t>(seg.count));
+                }
             }
         }
-    }
+    });
     Swap(m_cells, m_work);
 }
 

@@ -11,8 +11,7 @@ namespace {
 constexpr auto kSpin = std::chrono::microseconds(50);
 
 // Spins until done() or kSpin has passed; true when done.
-template <typename Done>
-bool SpinUntil(Done done)
+template <typename Done> bool SpinUntil(Done done)
 {
     const auto end = std::chrono::steady_clock::now() + kSpin;
     for (;;) {
@@ -106,7 +105,8 @@ void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
         // A job with a part for this worker, or the end.
         const auto posted = [&] {
             return m_stop.load(std::memory_order_relaxed)
-                || (m_epoch.load(std::memory_order_acquire) != seen && part < m_parts.load(std::memory_order_relaxed));
+                || (m_epoch.load(std::memory_order_acquire) != seen
+                    && part < m_parts.load(std::memory_order_relaxed));
         };
         if (!SpinUntil(posted)) {
             std::unique_lock lock(m_mutex);

@@ -24,10 +24,10 @@ public:
     CThreadPool(const CThreadPool&) = delete;
     CThreadPool& operator=(const CThreadPool&) = delete;
 
-    template <typename Job>
-    void Run(int parts, Job& job)
+    template <typename Job> void Run(int parts, Job& job)
     {
-        RunParts(parts, [](void* j, int part) { (*static_cast<Job*>(j))(part); }, &job);
+        RunParts(
+            parts, [](void* j, int part) { (*static_cast<Job*>(j))(part); }, &job);
     }
 
     // The pool shared by every grid's step.

@@ -41,10 +41,14 @@ StepPath CurrentStepPath()
 const char* StepPathName(StepPath path)
 {
     switch (path) {
-    case StepPath::Auto: return "auto";
-    case StepPath::Plain: return "plain";
-    case StepPath::Ssse3: return "ssse3";
-    case StepPath::Avx2: return "avx2";
+    case StepPath::Auto:
+        return "auto";
+    case StepPath::Plain:
+        return "plain";
+    case StepPath::Ssse3:
+        return "ssse3";
+    case StepPath::Avx2:
+        return "avx2";
     }
     return "?";
 }

@@ -14,13 +14,6 @@ namespace {
 constexpr int kChunkRows = 4096;
 constexpr int kLanes = 32;
 
-// Lanes from index a on: load at kTailMask + 32 - a.
-alignas(64) constexpr unsigned char kTailMask[2 * kLanes] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-};
-
 inline __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 inline __m256i Table(const std::uint8_t* t)
@@ -41,7 +34,8 @@ inline __m256i RowSum(const std::uint8_t* l, std::size_t stride, const Rule& r)
 }
 
 // Row sums of rows first..first+n-1 (n >= 32) into rs[0..n).
-inline void RowSums(const std::uint8_t* left, std::size_t stride, int first, int n, std::uint8_t* rs, const Rule& r)
+inline void RowSums(
+    const std::uint8_t* left, std::size_t stride, int first, int n, std::uint8_t* rs, const Rule& r)
 {
     const std::uint8_t* l = left + first;
     int i = 0;
@@ -58,7 +52,8 @@ inline __m256i Next(const std::uint8_t* rs, const std::uint8_t* mid, __m256i& wa
     const __m256i sum = _mm256_add_epi8(_mm256_add_epi8(Load(rs), Load(rs + 1)), Load(rs + 2));
     const __m256i state = Load(mid);
     const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
-    const __m256i fresh = _mm256_blendv_epi8(_mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
+    const __m256i fresh
+        = _mm256_blendv_epi8(_mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
     wall = _mm256_cmpgt_epi8(state, r.two);
     return _mm256_blendv_epi8(fresh, state, wall);
 }
@@ -80,7 +75,11 @@ inline void Rows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* 
         // counted are masked out of the counts.
         const int done = i;
         i = n - kLanes;
-        const __m256i fresh = Load(kTailMask + kLanes - (done - i));
+        // Lanes from done - i on.
+        const __m256i fresh
+            = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                _mm256_set1_epi8(static_cast<char>(done - i - 1)));
         __m256i wall;
         const __m256i next = Next(rs + i, mid + i, wall, r);
         Store(out + i, next);
@@ -103,7 +102,8 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
     if (h < kLanes)
         return StepColumnsSsse3(span, t, x0, x1);
     const std::size_t stride = span.stride;
-    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(), _mm256_set1_epi8(2) };
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
     alignas(64) std::uint8_t rs[kChunkRows + 2 * kLanes];
     const int chunks = (h + kChunkRows - 1) / kChunkRows;
     __m256i wallTotal = r.zero;

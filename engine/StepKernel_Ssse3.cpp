@@ -10,12 +10,6 @@ namespace {
 constexpr int kChunkRows = 2048;
 constexpr int kLanes = 16;
 
-// Lanes from index a on: load at kTailMask + 16 - a.
-alignas(32) constexpr unsigned char kTailMask[2 * kLanes] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-};
-
 inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i Select(__m128i mask, __m128i a, __m128i b)
@@ -36,7 +30,8 @@ inline __m128i RowSum(const std::uint8_t* l, std::size_t stride, const Rule& r)
 }
 
 // Row sums of rows first..first+n-1 (n >= 16) into rs[0..n).
-inline void RowSums(const std::uint8_t* left, std::size_t stride, int first, int n, std::uint8_t* rs, const Rule& r)
+inline void RowSums(
+    const std::uint8_t* left, std::size_t stride, int first, int n, std::uint8_t* rs, const Rule& r)
 {
     const std::uint8_t* l = left + first;
     int i = 0;
@@ -74,7 +69,10 @@ inline void Rows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* 
         // The last vector overlaps the one before; its lanes already counted are masked out.
         const int done = i;
         i = n - kLanes;
-        const __m128i fresh = Load(kTailMask + kLanes - (done - i));
+        // Lanes from done - i on.
+        const __m128i fresh
+            = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                _mm_set1_epi8(static_cast<char>(done - i - 1)));
         __m128i wall;
         const __m128i next = Next(rs + i, mid + i, wall, r);
         Store(out + i, next);
@@ -83,10 +81,7 @@ inline void Rows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* 
     }
 }
 
-std::int64_t Total(__m128i v)
-{
-    return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v));
-}
+std::int64_t Total(__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)); }
 
 } // namespace
 

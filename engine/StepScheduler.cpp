@@ -28,10 +28,13 @@ struct alignas(64) ThreadCounts {
 StepKernelFn KernelFor(StepPath path)
 {
     switch (path) {
-    case StepPath::Avx2: return StepColumnsAvx2;
-    case StepPath::Ssse3: return StepColumnsSsse3;
+    case StepPath::Avx2:
+        return StepColumnsAvx2;
+    case StepPath::Ssse3:
+        return StepColumnsSsse3;
     case StepPath::Plain:
-    case StepPath::Auto: break;
+    case StepPath::Auto:
+        break;
     }
     return StepColumnsPlain;
 }
@@ -260,14 +263,15 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     if (setThreads > 0)
         plan.threads = std::min({ setThreads, width, kMaxStepThreads });
     else
-        plan.threads = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(width / kMinColumnsPerThread,
-                                                                     cells / kCellsPerThread),
-            1, std::min(StepCoreCount(), kMaxStepThreads)));
+        plan.threads = static_cast<int>(std::clamp<std::int64_t>(
+            std::min<std::int64_t>(width / kMinColumnsPerThread, cells / kCellsPerThread), 1,
+            std::min(StepCoreCount(), kMaxStepThreads)));
 
     int depth = StepBlockDepthSetting();
     if (depth == 0) {
         const std::int64_t fit = kBlockBytes / (2 * (static_cast<std::int64_t>(height) + 2)) - 2;
-        depth = cells >= kBlockedCells ? static_cast<int>(std::clamp<std::int64_t>(fit, 1, kMaxAutoDepth)) : 1;
+        depth
+            = cells >= kBlockedCells ? static_cast<int>(std::clamp<std::int64_t>(fit, 1, kMaxAutoDepth)) : 1;
     }
     // Each range must hold both sides of its trapezoid.
     const int narrowest = width / plan.threads;
@@ -286,8 +290,8 @@ StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tab
         return plan.kernel(span, tables, 0, width);
     ThreadCounts counts[kMaxStepThreads];
     auto job = [&](int t) {
-        counts[t].counts = plan.kernel(span, tables, FirstColumn(width, plan.threads, t),
-            FirstColumn(width, plan.threads, t + 1));
+        counts[t].counts = plan.kernel(
+            span, tables, FirstColumn(width, plan.threads, t), FirstColumn(width, plan.threads, t + 1));
     };
     CThreadPool::Shared().Run(plan.threads, job);
     return Sum(counts, plan.threads);
@@ -328,8 +332,8 @@ StepCounts StepAllWithRing(
     return Sum(counts, plan.threads);
 }
 
-StepCounts StepBlocked(
-    CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables, const StepPlan& plan, int depth)
+StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables,
+    const StepPlan& plan, int depth)
 {
     const std::size_t stride = cells.Stride();
     const int width = cells.Width();

@@ -31,5 +31,5 @@ StepCounts StepAllWithRing(
 // `depth` (2..plan.depth) generations in one pass, for a topology without an up-down flip.
 // `cells` comes with its border ring filled; the last generation ends in `cells` when depth is
 // even and in `work` when it is odd. Both rings are rewritten on the way.
-StepCounts StepBlocked(
-    CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables, const StepPlan& plan, int depth);
+StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables,
+    const StepPlan& plan, int depth);

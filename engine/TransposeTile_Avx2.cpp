@@ -45,7 +45,8 @@ void TransposeTileAvx2(const std::uint8_t* const* from, std::uint8_t (*out)[kTra
             Transpose16(r);
             for (int j = 0; j < 16; ++j) {
                 _mm_store_si128(reinterpret_cast<__m128i*>(&out[br + j][bc]), _mm256_castsi256_si128(r[j]));
-                _mm_store_si128(reinterpret_cast<__m128i*>(&out[br + 16 + j][bc]), _mm256_extracti128_si256(r[j], 1));
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(&out[br + 16 + j][bc]), _mm256_extracti128_si256(r[j], 1));
             }
         }
     }

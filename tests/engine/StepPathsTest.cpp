@@ -19,8 +19,8 @@ struct StepSetup {
 
 std::string SetupName(const testing::TestParamInfo<StepSetup>& info)
 {
-    return std::string(StepPathName(info.param.path)) + "_threads" + std::to_string(info.param.threads) + "_depth"
-        + std::to_string(info.param.depth);
+    return std::string(StepPathName(info.param.path)) + "_threads" + std::to_string(info.param.threads)
+        + "_depth" + std::to_string(info.param.depth);
 }
 
 class StepPathsTest : public testing::TestWithParam<StepSetup> {
@@ -93,10 +93,11 @@ TEST_P(StepPathsTest, MatchesReferenceAtAwkwardHeights)
 
 INSTANTIATE_TEST_SUITE_P(Paths, StepPathsTest,
     testing::Values(StepSetup { StepPath::Plain, 1, 1 }, StepSetup { StepPath::Ssse3, 1, 1 },
-        StepSetup { StepPath::Avx2, 1, 1 }, StepSetup { StepPath::Ssse3, 3, 1 }, StepSetup { StepPath::Avx2, 2, 1 },
-        StepSetup { StepPath::Avx2, 7, 1 }, StepSetup { StepPath::Plain, 1, 4 }, StepSetup { StepPath::Ssse3, 2, 3 },
-        StepSetup { StepPath::Avx2, 1, 2 }, StepSetup { StepPath::Avx2, 1, 8 }, StepSetup { StepPath::Avx2, 3, 5 },
-        StepSetup { StepPath::Avx2, 4, 8 }),
+        StepSetup { StepPath::Avx2, 1, 1 }, StepSetup { StepPath::Ssse3, 3, 1 },
+        StepSetup { StepPath::Avx2, 2, 1 }, StepSetup { StepPath::Avx2, 7, 1 },
+        StepSetup { StepPath::Plain, 1, 4 }, StepSetup { StepPath::Ssse3, 2, 3 },
+        StepSetup { StepPath::Avx2, 1, 2 }, StepSetup { StepPath::Avx2, 1, 8 },
+        StepSetup { StepPath::Avx2, 3, 5 }, StepSetup { StepPath::Avx2, 4, 8 }),
     SetupName);
 
 // With the automatic settings a grid this size runs on every core, and its several generations

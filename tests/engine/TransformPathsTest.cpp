@@ -81,6 +81,8 @@ TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
 {
     const int w = GetParam().width;
     const int h = GetParam().height;
+    // On three threads; the move test has one and three.
+    SetStepThreads(3);
     m_grid->ReverseUD();
     EXPECT_EQ(Check(w, h, [&](int x, int y) { return Old(x, h - 1 - y); }), "") << "ReverseUD";
 
@@ -97,6 +99,10 @@ TEST_P(TransformPathsTest, MirrorsAndFlippedMovesReverseColumns)
     m_grid->Move(w, 5);
     EXPECT_EQ(Check(w, h, [&](int x, int y) { return Old(x, h - 1 - ((y - 5 + h) % h)); }), "")
         << "KleinLR Move(W, 5)";
+    m_grid = CopyGrid(*m_old);
+    m_grid->ReverseLR();
+    EXPECT_EQ(Check(w, h, [&](int x, int y) { return Old(w - 1 - x, y); }), "") << "ReverseLR";
+    SetStepThreads(0);
 }
 
 // Clone copies on the step's threads when told to.
@@ -123,9 +129,12 @@ TEST_P(TransformPathsTest, MoveMatchesTheTableOfCopies)
         odd = (q & 1) != 0;
         return static_cast<int>(r);
     };
-    const std::pair<std::int64_t, std::int64_t> offsets[] = { { 0, 0 }, { 1, 0 }, { -3, 2 }, { w, 0 }, { 0, -h },
-        { w + 5, h - 1 }, { -2 * w - 1, 7 }, { 37, -1000 }, { 32000, -32000 } };
-    for (int t = 0; t < kTopologyCount; ++t) {
+    const std::pair<std::int64_t, std::int64_t> offsets[] = { { 0, 0 }, { 1, 0 }, { -3, 2 }, { w, 0 },
+        { 0, -h }, { w + 5, h - 1 }, { -2 * w - 1, 7 }, { 37, -1000 }, { 32000, -32000 } };
+    for (int c = 0; c < 2 * kTopologyCount; ++c) {
+        // Every topology on one thread, then on three.
+        const int t = c % kTopologyCount;
+        SetStepThreads(c < kTopologyCount ? 1 : 3);
         const bool colsWrap = t != Plain && t != PillerUD && t != MobiusUD;
         const bool rowsWrap = t == PillerUD || t == Torus || t == MobiusUD || t == KleinLR || t == KleinUD;
         const bool colsFlip = t == MobiusLR || t == KleinLR;
@@ -151,15 +160,18 @@ TEST_P(TransformPathsTest, MoveMatchesTheTableOfCopies)
             m_grid->ReverseLR();
             m_grid->m_topology = static_cast<Topology>(t);
             m_grid->Move(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
-            EXPECT_EQ(Check(w, h, [&](int x, int y) { return expected[static_cast<std::size_t>(x) * h + y]; }), "")
-                << "topology " << t << ", Move(" << dx << ", " << dy << ")";
+            EXPECT_EQ(
+                Check(w, h, [&](int x, int y) { return expected[static_cast<std::size_t>(x) * h + y]; }), "")
+                << "topology " << t << ", Move(" << dx << ", " << dy << "), " << StepThreadSetting()
+                << " threads";
         }
     }
+    SetStepThreads(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TransformPathsTest,
-    testing::Values(Shape { 16, 16 }, Shape { 128, 128 }, Shape { 256, 384 }, Shape { 300, 130 }, Shape { 131, 257 },
-        Shape { 16, 1030 }, Shape { 1030, 16 }, Shape { 1153, 1031 }),
+    testing::Values(Shape { 16, 16 }, Shape { 128, 128 }, Shape { 256, 384 }, Shape { 300, 130 },
+        Shape { 131, 257 }, Shape { 16, 1030 }, Shape { 1030, 16 }, Shape { 1153, 1031 }),
     ShapeName);
 
 } // namespace
