@@ -109,6 +109,10 @@ void RegisterFileBenchmarks()
 
 bool ReportFileTargets()
 {
+    // The run is over: the two scratch files go.
+    std::error_code ignored;
+    std::filesystem::remove(Fixture().path, ignored);
+    std::filesystem::remove(Fixture().plainPath, ignored);
     bool all = true;
     const std::string s = std::to_string(kSize);
     for (const auto& [ours, plain] :
