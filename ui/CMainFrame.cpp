@@ -11,6 +11,7 @@
 #include "ToolbarImages.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +43,40 @@ QString Format(const char* format, int a, int b = 0)
     char text[64];
     std::snprintf(text, sizeof text, format, a, b);
     return QString::fromLatin1(text);
+}
+
+// The width of information pane `pane`: its initial text or the widest text it can show,
+// whichever is wider, so the status line keeps still while the texts change.
+int PaneWidth(const QFontMetrics& metrics, int pane)
+{
+    QChar digit = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d) {
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(digit))
+            digit = QLatin1Char(d);
+    }
+    const auto digits = [digit](int n) { return QString(n, digit); };
+    QStringList texts { QString::fromLatin1(kIndicators[pane].initialText) };
+    switch (pane) {
+    case 1: // "(%5d, %5d)" of cells below 32000
+        texts << QStringLiteral("(%1, %1)").arg(digits(5));
+        break;
+    case 2: // "%9d" of any 32-bit count
+        texts << QLatin1Char('-') + digits(10);
+        break;
+    case 3: // "%2d.%03d%%" of 0 to 100 %
+        texts << digits(3) + QLatin1Char('.') + digits(3) + QLatin1Char('%');
+        break;
+    case 4:
+        for (const char* name : kTopologyNames)
+            texts << QString::fromLatin1(name);
+        break;
+    default:
+        break;
+    }
+    int width = 0;
+    for (const QString& text : texts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    return width + 8;
 }
 
 } // namespace
@@ -133,8 +169,7 @@ bool CMainFrame::CreateStatusBar()
         if (i == 0) {
             m_statusBar->addWidget(pane, 1);
         } else {
-            // The initial text fixes the pane's width; a longer text still shows whole.
-            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 8);
+            pane->setFixedWidth(PaneWidth(pane->fontMetrics(), i));
             pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             m_statusBar->addPermanentWidget(pane);
         }

@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 #include "CFile.h"
 #include "CFileException.h"
+#include "CGridMemoryError.h"
 #include "CSaveFile.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
@@ -66,6 +67,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         reason = QStringLiteral("There is no window to show the document in.");
         return false;
     }
+    bool bInPlace = false;
     try {
         CFile file(LocalPath(path), CFile::modeRead);
         CArchive ar(&file, CArchive::load);
@@ -79,6 +81,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
             copy = live.Clone();
             copy->m_density = live.m_density; // reading keeps the density; Clone drops it
         }
+        bInPlace = !copy;
         ReadGrid(ar, copy ? *copy : live);
         ar.Close();
         file.Close();
@@ -87,10 +90,18 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         return true;
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());
+        // Read in place, the grid may already hold part of the file.
+        if (bInPlace)
+            SetReadPartial();
+    } catch (const CGridMemoryError& e) {
+        // The new size did not get its memory: the grid was left as it was.
+        reason = QString::fromLocal8Bit(e.what());
     } catch (const std::bad_alloc& e) {
         reason = QString::fromLocal8Bit(e.what());
         if (reason == QLatin1String("std::bad_alloc"))
             reason = QStringLiteral("Not enough memory.");
+        if (bInPlace)
+            SetReadPartial();
     }
     return false;
 }

@@ -18,8 +18,13 @@ void CCmdUI::SetCheck(int nCheck)
 {
     if (!m_pAction)
         return;
-    if (nCheck && !m_pAction->isCheckable())
+    // Checkable only while checked: styles draw an empty box for a checkable item that is not
+    // checked, where an unchecked item should look like any other.
+    if (nCheck) {
         m_pAction->setCheckable(true);
-    if (m_pAction->isCheckable())
-        m_pAction->setChecked(nCheck != 0);
+        m_pAction->setChecked(true);
+    } else {
+        m_pAction->setChecked(false);
+        m_pAction->setCheckable(false);
+    }
 }

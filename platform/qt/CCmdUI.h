@@ -9,7 +9,8 @@ public:
     CCmdUI(int nID, QAction* pAction);
 
     void Enable(bool bOn = true);
-    // 0 unchecked, 1 checked. Makes the action checkable on first use.
+    // 0 unchecked, 1 checked. The action is checkable only while it is checked, so an
+    // unchecked item shows no check box.
     void SetCheck(int nCheck = 1);
 
     int m_nID;

@@ -30,9 +30,15 @@ bool CDocument::OnNewDocument()
 bool CDocument::OnOpenDocument(const QString& path)
 {
     QString reason;
+    m_bReadPartial = false;
     if (!ReadDocument(path, reason)) {
-        AfxMessageBox(
-            QStringLiteral("Failed to open document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        QString text = QStringLiteral("Failed to open document.\n\n%1\n%2")
+                           .arg(QDir::toNativeSeparators(path), reason);
+        if (m_bReadPartial) {
+            text += QStringLiteral("\n\nOnly part of the file may have been read. The document is now "
+                                   "untitled, so saving it will not overwrite the file it came from.");
+        }
+        AfxMessageBox(text);
         return false;
     }
     m_bModified = false;

@@ -20,6 +20,9 @@ public:
     // Reads `path` through ReadDocument; on failure shows "Failed to open document." with the
     // file and the reason and returns false.
     virtual bool OnOpenDocument(const QString& path);
+    // After a failed OnOpenDocument: true when the read had already changed the contents, so
+    // they are neither the old document's nor the file's.
+    bool IsReadPartial() const { return m_bReadPartial; }
     // Writes `path` through WriteDocument; on failure shows "Failed to save document." with the
     // file and the reason and returns false.
     virtual bool OnSaveDocument(const QString& path);
@@ -32,6 +35,8 @@ public:
     bool DoSave(const QString& path);
 
     void SetPathName(const QString& path, bool bAddToMRU = true);
+    // The document has no file any more: Save asks for one.
+    void ClearPathName() { m_strPathName.clear(); }
     const QString& GetPathName() const { return m_strPathName; }
     void SetTitle(const QString& title);
     const QString& GetTitle() const { return m_strTitle; }
@@ -48,6 +53,8 @@ protected:
     // put a short reason for the user into `reason`.
     virtual bool ReadDocument(const QString& path, QString& reason) = 0;
     virtual bool WriteDocument(const QString& path, QString& reason) = 0;
+    // Called by ReadDocument when it fails after it had begun to change the contents.
+    void SetReadPartial() { m_bReadPartial = true; }
 
 private:
     void UpdateFrameTitles();
@@ -55,5 +62,6 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    bool m_bReadPartial = false;
     std::vector<CScrollView*> m_views;
 };

@@ -2,11 +2,13 @@
 
 #include "CFrameWnd.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <QtMath>
 
 CScrollView::CScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -16,6 +18,12 @@ CScrollView::CScrollView(QWidget* parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The thumbs show the visible part (page step = viewport), while a click in the trough
+    // still moves by a tenth of the total, as the framework's default page does.
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+        [this](int action) { PageByTenth(horizontalScrollBar(), m_totalSize.width(), action); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+        [this](int action) { PageByTenth(verticalScrollBar(), m_totalSize.height(), action); });
 }
 
 CScrollView::~CScrollView()
@@ -47,9 +55,13 @@ void CScrollView::SetScrollSizes(QSize total)
 
 void CScrollView::UpdateScrollBars()
 {
+    // Laying out the scroll bars below resizes the viewport, which comes back here.
+    if (m_bUpdatingBars)
+        return;
+    m_bUpdatingBars = true;
     // Showing one scroll bar narrows the viewport, which may call for the other; two rounds
-    // settle it.
-    // A total that fits the view without scroll bars needs none, even while they still show.
+    // settle it. A total that fits the view without scroll bars needs none, even while they
+    // still show.
     const QSize full = maximumViewportSize();
     const bool fits = m_totalSize.width() <= full.width() && m_totalSize.height() <= full.height();
     for (int round = 0; round < 2; ++round) {
@@ -58,11 +70,25 @@ void CScrollView::UpdateScrollBars()
         QScrollBar* v = verticalScrollBar();
         h->setRange(0, std::max(0, m_totalSize.width() - page.width()));
         v->setRange(0, std::max(0, m_totalSize.height() - page.height()));
-        h->setPageStep(std::max(1, m_totalSize.width() / 10));
-        v->setPageStep(std::max(1, m_totalSize.height() / 10));
+        h->setPageStep(std::max(1, page.width()));
+        v->setPageStep(std::max(1, page.height()));
         h->setSingleStep(std::max(1, m_totalSize.width() / 100));
         v->setSingleStep(std::max(1, m_totalSize.height() / 100));
+        // Qt shows or hides the scroll bars only when the event loop runs again; do it now,
+        // so the client area is final when the caller takes it (and no late resize follows).
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
     }
+    m_bUpdatingBars = false;
+}
+
+void CScrollView::PageByTenth(QScrollBar* bar, int total, int action)
+{
+    const int page = std::max(1, total / 10);
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        bar->setSliderPosition(bar->value() + page);
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        bar->setSliderPosition(bar->value() - page);
 }
 
 QPoint CScrollView::GetDeviceScrollPosition() const
@@ -153,14 +179,26 @@ unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
     return flags;
 }
 
+QPoint CScrollView::ClientPoint(const QMouseEvent* event)
+{
+    // The pixel the pointer is in: positions may carry fractions (scaled screens, Wayland), and
+    // rounding would pick the next pixel, and so the next cell, from half a pixel on.
+    const QPointF p = event->position();
+    return QPoint(qFloor(p.x()), qFloor(p.y()));
+}
+
 void CScrollView::mousePressEvent(QMouseEvent* event)
 {
     unsigned flags = ButtonFlags(event->buttons());
-    QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(flags, point);
-    else if (event->button() == Qt::RightButton)
-        OnRButtonDown(flags, point);
+    const QPoint point = ClientPoint(event);
+    // While one button is held Qt sends the other's press here even from outside the window;
+    // the view does not capture the mouse, so those are not its presses.
+    if (viewport()->rect().contains(point)) {
+        if (event->button() == Qt::LeftButton)
+            OnLButtonDown(flags, point);
+        else if (event->button() == Qt::RightButton)
+            OnRButtonDown(flags, point);
+    }
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -168,7 +206,7 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event)
 {
     // Qt keeps sending moves outside the window while a button is held; the view does not
     // capture the mouse, so those are not its moves.
-    QPoint point = event->position().toPoint();
+    const QPoint point = ClientPoint(event);
     if (viewport()->rect().contains(point))
         OnMouseMove(ButtonFlags(event->buttons()), point);
     QAbstractScrollArea::mouseMoveEvent(event);

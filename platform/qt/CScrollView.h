@@ -12,7 +12,9 @@
 class CCmdUI;
 class CDocument;
 class CFrameWnd;
+class QMouseEvent;
 class QPainter;
+class QScrollBar;
 
 // Button flags of the mouse messages.
 constexpr unsigned MK_LBUTTON = 0x0001;
@@ -38,7 +40,8 @@ public:
     virtual bool OnCmdMsg(int nID);
     virtual bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI);
 
-    // Total scrollable size in pixels; page and line sizes are a tenth and a hundredth of it.
+    // Total scrollable size in pixels. A page (a click in a trough) moves a tenth of it, a line
+    // (an arrow) a hundredth; the thumbs show the visible part.
     void SetScrollSizes(QSize total);
     QSize GetTotalSize() const { return m_totalSize; }
     QPoint GetDeviceScrollPosition() const;
@@ -81,12 +84,15 @@ protected:
 
 private:
     static unsigned ButtonFlags(Qt::MouseButtons buttons);
+    static QPoint ClientPoint(const QMouseEvent* event);
+    static void PageByTenth(QScrollBar* bar, int total, int action);
     void UpdateScrollBars();
 
     CDocument* m_pDocument = nullptr;
     QSize m_totalSize { 1, 1 };
     bool m_bInvalidAll = true;
     bool m_bPartialPaint = false;
+    bool m_bUpdatingBars = false;
     QRegion m_rgnPartial;
     struct Timer {
         int qtId;

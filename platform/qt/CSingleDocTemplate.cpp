@@ -72,15 +72,27 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path)
         }
     } else {
         if (!m_pDocument->OnOpenDocument(path)) {
-            // Readers leave the document as it was when they fail, so it stays usable.
-            if (bCreated)
+            if (bCreated) {
                 DestroyWindow();
+            } else if (m_pDocument->IsReadPartial()) {
+                // The contents are no longer those of the document's file: untitled, so that a
+                // Save cannot put them over it, and the view laid out for what it holds now.
+                m_pDocument->ClearPathName();
+                SetDefaultTitle();
+                UpdateViewAndFrame();
+            }
+            // Otherwise the reader left the document as it was.
             return nullptr;
         }
         m_pDocument->SetPathName(path);
     }
+    UpdateViewAndFrame();
+    return m_pDocument.get();
+}
+
+void CSingleDocTemplate::UpdateViewAndFrame()
+{
     if (CScrollView* view = m_pFrame->GetActiveView())
         view->OnInitialUpdate();
     m_pFrame->InitialUpdateFrame();
-    return m_pDocument.get();
 }

@@ -36,7 +36,8 @@ public:
     QString GetDocString(DocStringIndex index) const;
 
     // An empty path makes a new document, else opens that file. Returns null on failure; a
-    // failed first New or Open leaves no window behind, a later failure keeps the document.
+    // failed first New or Open leaves no window behind, a later failure keeps the document
+    // (untitled and laid out again when the failed read had already changed it).
     CDocument* OpenDocumentFile(const QString& path);
 
     CDocument* GetDocument() const { return m_pDocument.get(); }
@@ -46,6 +47,8 @@ private:
     bool CreateWindow();
     void DestroyWindow();
     void SetDefaultTitle();
+    // The view's layout and the frame's title and command states, after a New or an Open.
+    void UpdateViewAndFrame();
 
     QStringList m_docStrings;
     DocumentFactory m_makeDocument;

@@ -128,6 +128,9 @@ void DocumentTest::openFromTheCommandLine()
     ExpectSample(*w.Grid());
     QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("sample.tsl - Tessarel4"));
     QCOMPARE(w.View()->GetTotalSize(), QSize(20 * 8, 30 * 8));
+    // The panes show the file's grid from the first refresh on (they start at their initial
+    // texts, StatusBarTest).
+    w.Move(QPoint(1, 1));
     QCOMPARE(w.Frame()->GetPaneText(4), QStringLiteral("Torus"));
     QCOMPARE(w.Frame()->GetPaneText(2), QStringLiteral("        9"));
     QVERIFY(!w.Frame()->GetActiveDocument()->IsModified());

@@ -59,6 +59,9 @@ void FrameworkLayerTest::cmdUIEnablesAndChecksMenuItemAndButton()
     ui.Enable(true);
     QVERIFY(!action.isChecked() && !button->isChecked());
     QVERIFY(button->isEnabled());
+    // Once unchecked it is a plain item again: no empty check box, a plain button.
+    QVERIFY(!action.isCheckable());
+    QVERIFY(!button->isCheckable());
 
     CCmdUI none(1, nullptr); // no item: nothing to do, nothing breaks
     none.Enable(false);

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
+#include <QToolButton>
 
 class MainFrameTest : public QObject {
     Q_OBJECT
@@ -21,6 +23,7 @@ private slots:
     void viewTogglesHideAndShowTheBars();
     void newDocumentTitle();
     void toolbarStateFromTheStart();
+    void uncheckedItemsShowNoCheckBox();
 };
 
 namespace {
@@ -195,6 +198,48 @@ void MainFrameTest::toolbarStateFromTheStart()
     QVERIFY(!w.Frame()->GetAction(ID_INPUT_WALL)->isChecked());
     QVERIFY(!w.Frame()->GetAction(ID_TEMP_LOAD)->isEnabled());
     QVERIFY(w.Frame()->GetAction(ID_FILE_NEW)->isEnabled());
+}
+
+namespace {
+// What the style is told to draw for a menu item.
+class MenuItemLook : public QMenu {
+public:
+    QStyleOptionMenuItem For(QAction* action)
+    {
+        addAction(action);
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        removeAction(action);
+        return option;
+    }
+};
+}
+
+void MainFrameTest::uncheckedItemsShowNoCheckBox()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    // Wall, then Life and Wall Life are unchecked; Infinity on and off again.
+    w.Frame()->GetAction(ID_INPUT_WALL)->trigger();
+    w.Frame()->GetAction(ID_EVOLUTION_INFINITY)->trigger();
+    QVERIFY(w.View()->m_bRunning);
+    w.Frame()->GetAction(ID_EVOLUTION_INFINITY)->trigger();
+    QVERIFY(!w.View()->m_bRunning);
+
+    MenuItemLook look;
+    for (int id : { ID_INPUT_LIFE, ID_INPUT_WALLLIFE, ID_EVOLUTION_INFINITY, ID_EVOLUTION_1 }) {
+        QAction* action = w.Frame()->GetAction(id);
+        const QStyleOptionMenuItem option = look.For(action);
+        QVERIFY2(option.checkType == QStyleOptionMenuItem::NotCheckable, qPrintable(action->text()));
+        QVERIFY2(!option.checked, qPrintable(action->text()));
+        if (auto* button = qobject_cast<QToolButton*>(w.Frame()->GetToolBar()->widgetForAction(action)))
+            QVERIFY2(!button->isCheckable() && !button->isChecked(), qPrintable(action->text()));
+    }
+    QAction* wall = w.Frame()->GetAction(ID_INPUT_WALL);
+    const QStyleOptionMenuItem option = look.For(wall);
+    QVERIFY(option.checkType != QStyleOptionMenuItem::NotCheckable);
+    QVERIFY(option.checked);
+    QVERIFY(qobject_cast<QToolButton*>(w.Frame()->GetToolBar()->widgetForAction(wall))->isChecked());
 }
 
 QTEST_MAIN(MainFrameTest)

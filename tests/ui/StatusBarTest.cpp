@@ -1,9 +1,16 @@
 // UpdateStatus: the formats of the four information panes, what a missing or outside cell
-// does, and that nothing is written before the window was first shown.
+// does, that nothing is written before the window was first shown, that the panes keep their
+// initial texts through start-up, and that they keep their width whatever they show.
 #include "WindowFixture.h"
 
 #include "CCellGrid.h"
+#include "DocumentFile.h"
 
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <climits>
 #include <optional>
 
 class StatusBarTest : public QObject {
@@ -14,6 +21,9 @@ private slots:
     void outsideCellKeepsTheCellPane();
     void unknownTopologyKeepsItsPane();
     void nothingBeforeTheFirstShow();
+    void startUpShowsTheInitialTexts_data();
+    void startUpShowsTheInitialTexts();
+    void panesKeepTheirPlaceAndShowWhole();
 };
 
 void StatusBarTest::formats_data()
@@ -135,6 +145,89 @@ void StatusBarTest::nothingBeforeTheFirstShow()
     frame.UpdateStatus(QPoint(1, 2), &grid);
     QCOMPARE(frame.GetPaneText(1), QStringLiteral("(    1,     2)"));
     QCOMPARE(frame.GetPaneText(3), QStringLiteral("50.000%"));
+}
+
+void StatusBarTest::startUpShowsTheInitialTexts_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("generationText");
+    QTest::addColumn<QString>("topologyText");
+    QTest::newRow("new document") << false << "        0"
+                                  << "Plain";
+    QTest::newRow("file on the command line") << true << "       77"
+                                              << "Torus";
+}
+
+void StatusBarTest::startUpShowsTheInitialTexts()
+{
+    QFETCH(bool, withFile);
+    QTemporaryDir dir;
+    QStringList args;
+    if (withFile) {
+        const QString path = dir.filePath(QStringLiteral("torus.tsl"));
+        CCellGrid grid;
+        grid.m_topology = Torus;
+        grid.m_generation = 77;
+        SaveDocument(QFile::encodeName(path).toStdString(), grid);
+        args << path;
+    }
+    AppWindow w(args);
+    QVERIFY(w.started);
+    // Shown, laid out and idle: every start-up refresh came before the first show.
+    QCoreApplication::processEvents();
+    const char* initial[] = { "Ready", "(     0,      0)", "0000000", "000.00%", "PLAIN         " };
+    for (int i = 0; i < CMainFrame::kPaneCount; ++i)
+        QCOMPARE(w.Frame()->GetPaneText(i), QString::fromLatin1(initial[i]));
+
+    // The first refresh afterwards shows the grid.
+    w.Move(QPoint(3 * 8 + 1, 2 * 8 + 1));
+    QCOMPARE(w.Frame()->GetPaneText(1), QStringLiteral("(    3,     2)"));
+    QTEST(w.Frame()->GetPaneText(2), "generationText");
+    QCOMPARE(w.Frame()->GetPaneText(3), QStringLiteral(" 0.000%"));
+    QTEST(w.Frame()->GetPaneText(4), "topologyText");
+}
+
+void StatusBarTest::panesKeepTheirPlaceAndShowWhole()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QLabel* panes[CMainFrame::kPaneCount];
+    for (int i = 0; i < CMainFrame::kPaneCount; ++i) {
+        panes[i] = w.Frame()->findChild<QLabel*>(QStringLiteral("Pane%1").arg(i));
+        QVERIFY(panes[i]);
+    }
+    QRect places[CMainFrame::kPaneCount];
+    for (int i = 0; i < CMainFrame::kPaneCount; ++i)
+        places[i] = panes[i]->geometry();
+
+    // From the shortest texts to the longest ones each pane can show, and back.
+    CCellGrid wide;
+    wide.Resize(CCellGrid::kMaxSize, CCellGrid::kMinSize);
+    const struct {
+        QPoint cell;
+        int generation;
+        double density;
+        Topology topology;
+    } states[] = {
+        { QPoint(1, 1), 0, 0.0, Plain },
+        { QPoint(CCellGrid::kMaxSize - 1, CCellGrid::kMinSize - 1), INT_MAX, 1.0, MobiusLR },
+        { QPoint(22222, 11), INT_MIN, 0.888888, KleinUD },
+        { QPoint(1, 1), 1, 0.0, Torus },
+    };
+    for (const auto& state : states) {
+        wide.m_generation = state.generation;
+        wide.m_density = state.density;
+        wide.m_topology = state.topology;
+        w.Frame()->UpdateStatus(state.cell, &wide);
+        QCoreApplication::processEvents(); // the status bar's layout runs
+        for (int i = 0; i < CMainFrame::kPaneCount; ++i) {
+            QCOMPARE(panes[i]->geometry(), places[i]);
+            if (i > 0) {
+                const int textWidth = panes[i]->fontMetrics().horizontalAdvance(panes[i]->text());
+                QVERIFY2(panes[i]->contentsRect().width() >= textWidth, qPrintable(panes[i]->text()));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(StatusBarTest)

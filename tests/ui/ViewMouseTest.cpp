@@ -15,6 +15,8 @@ private slots:
     void bothButtonsLeftWins();
     void pointsBeyondTheGridDoNothing();
     void cellPaneFollowsThePointer();
+    void pointerInsideAPixel_data();
+    void pointerInsideAPixel();
     void editedCellShowsAtOnce();
 };
 
@@ -162,6 +164,54 @@ void ViewMouseTest::cellPaneFollowsThePointer()
     QCOMPARE(w.Frame()->GetPaneText(2), QStringLiteral("       77"));
     QCOMPARE(w.Frame()->GetPaneText(3), QStringLiteral("25.000%"));
     QCOMPARE(w.Frame()->GetPaneText(4), QStringLiteral("Klein(UD)"));
+}
+
+void ViewMouseTest::pointerInsideAPixel_data()
+{
+    // A position with a fraction lies in the pixel it falls in; from there, (px + sx) / c.
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QPoint>("cell"); // (-1, -1): none
+    QTest::newRow("7.6 is in pixel 7") << QPointF(7.6, 5) << QPoint(0, 0);
+    QTest::newRow("15.7 is in pixel 15") << QPointF(15.7, 5) << QPoint(1, 0);
+    QTest::newRow("both") << QPointF(23.5, 7.99) << QPoint(2, 0);
+    QTest::newRow("whole pixel") << QPointF(16, 8) << QPoint(2, 1);
+    QTest::newRow("left of the window") << QPointF(-0.4, 3) << QPoint(-1, -1);
+    QTest::newRow("above the window") << QPointF(3, -0.5) << QPoint(-1, -1);
+}
+
+void ViewMouseTest::pointerInsideAPixel()
+{
+    QFETCH(QPointF, point);
+    QFETCH(QPoint, cell);
+    AppWindow w;
+    QVERIFY(w.started);
+    w.Move(QPointF(40.5, 40.5)); // cell (5, 5) in the cell pane
+    const QString before = w.Frame()->GetPaneText(1);
+    // A drag from elsewhere enters the point; so does a press of the other button, which Qt
+    // delivers here while the first one is held, even outside the window.
+    w.Press(Qt::LeftButton, QPointF(100.5, 100.5));
+    w.Move(point, Qt::LeftButton);
+    int set = 0;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+            set += w.Grid()->GetCell(x, y) != Empty;
+    const bool hits = cell.x() >= 0;
+    QCOMPARE(set, hits ? 2 : 1);
+    if (hits) {
+        QCOMPARE(w.Grid()->GetCell(cell.x(), cell.y()), Newborn);
+        QCOMPARE(w.Frame()->GetPaneText(1), QString::asprintf("(%5d, %5d)", cell.x(), cell.y()));
+    } else {
+        QCOMPARE(w.Frame()->GetPaneText(1), before);
+        w.Grid()->SetCell(0, 0, Wall);
+        w.Grid()->SetCell(0, 1, Wall);
+    }
+    w.Press(Qt::RightButton, point, Qt::LeftButton);
+    if (hits) {
+        QCOMPARE(w.Grid()->GetCell(cell.x(), cell.y()), Empty);
+    } else {
+        QCOMPARE(w.Grid()->GetCell(0, 0), Wall);
+        QCOMPARE(w.Grid()->GetCell(0, 1), Wall);
+    }
 }
 
 void ViewMouseTest::editedCellShowsAtOnce()

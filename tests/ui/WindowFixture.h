@@ -44,15 +44,16 @@ public:
     QWidget* Viewport() const { return View()->viewport(); }
 
     // Mouse messages as the window system sends them to the view's client area.
-    void Press(Qt::MouseButton button, QPoint pos, Qt::MouseButtons held = {})
+    // Positions may carry fractions, as on scaled screens.
+    void Press(Qt::MouseButton button, QPointF pos, Qt::MouseButtons held = {})
     {
         Send(QEvent::MouseButtonPress, pos, button, held | button);
     }
-    void Release(Qt::MouseButton button, QPoint pos, Qt::MouseButtons held = {})
+    void Release(Qt::MouseButton button, QPointF pos, Qt::MouseButtons held = {})
     {
         Send(QEvent::MouseButtonRelease, pos, button, held);
     }
-    void Move(QPoint pos, Qt::MouseButtons held = {}) { Send(QEvent::MouseMove, pos, Qt::NoButton, held); }
+    void Move(QPointF pos, Qt::MouseButtons held = {}) { Send(QEvent::MouseMove, pos, Qt::NoButton, held); }
 
     // The view's client area as the user sees it.
     QImage Grab() const { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -62,10 +63,9 @@ public:
     QStringList messages;
 
 private:
-    void Send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void Send(QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(
-            type, QPointF(pos), QPointF(Viewport()->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, pos, Viewport()->mapToGlobal(pos), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(Viewport(), &event);
     }
 };
