@@ -1,5 +1,6 @@
 #include "StepScheduler.h"
 
+#include "CCellGrid.h"
 #include "CThreadPool.h"
 #include "StepConfig.h"
 
@@ -227,7 +228,7 @@ RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
 
 // A private copy of columns x - 1..x + 1 with their ring cells, for stepping column x without
 // reading the ring cells of a neighbour's column while that neighbour writes them.
-constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(32000) + 2) + 64;
+constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(CCellGrid::kMaxSize) + 2) + 64;
 
 StepCounts StepEdgeColumn(const CellBuffer& src, CellBuffer& dst, Topology t, const StepTables& tables,
     StepKernelFn kernel, int x, std::uint8_t* scratch)
