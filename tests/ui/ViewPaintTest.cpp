@@ -1,9 +1,17 @@
 // What the view shows: every tile at every cell size with and without the grid line, the
-// scrolled paint offset, and a fresh back buffer that starts black.
+// scrolled paint offset, a fresh back buffer that starts black, scroll bars that show the
+// visible part, and a screen that matches the grid while cells are edited one by one.
 #include "WindowFixture.h"
 
 #include "CBackBufferDC.h"
 #include "CCellGrid.h"
+
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <random>
 
 namespace {
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -97,6 +105,8 @@ private slots:
     void scrolledPaintOffset();
     void freshBackBufferIsBlack();
     void backBufferIsTwoCellsLarger();
+    void scrollBarsShowTheVisiblePart();
+    void screenMatchesTheGridWhileEditing();
 };
 
 void ViewPaintTest::tiles_data()
@@ -211,6 +221,177 @@ void ViewPaintTest::backBufferIsTwoCellsLarger()
     w.Frame()->resize(500, 400);
     QCoreApplication::processEvents();
     QCOMPARE(view->m_pBackBuffer->m_nWidth, view->GetClientRect().width() + 64);
+}
+
+namespace {
+// The share of its groove that a scroll bar's thumb takes, as the style draws it.
+double ThumbShare(QScrollBar* bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb
+        = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove
+        = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    return bar->orientation() == Qt::Horizontal ? double(thumb.width()) / groove.width()
+                                                : double(thumb.height()) / groove.height();
+}
+}
+
+void ViewPaintTest::scrollBarsShowTheVisiblePart()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    w.Frame()->resize(351, 215);
+    QCoreApplication::processEvents();
+    CTessarel4View* view = w.View();
+    const QSize client = view->GetClientRect().size();
+    QCOMPARE(view->GetTotalSize(), QSize(512, 512));
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    QVERIFY(h->isVisible() && v->isVisible());
+    QCOMPARE(h->maximum(), 512 - client.width());
+    QCOMPARE(v->maximum(), 512 - client.height());
+    // The thumbs are as long, against their grooves, as the visible part is against the grid.
+    QVERIFY2(qAbs(ThumbShare(h) - client.width() / 512.0) < 0.05, qPrintable(QString::number(ThumbShare(h))));
+    QVERIFY2(
+        qAbs(ThumbShare(v) - client.height() / 512.0) < 0.05, qPrintable(QString::number(ThumbShare(v))));
+
+    // A click in the trough pages by a tenth of the total, an arrow moves by a hundredth.
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(h->value(), 51);
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(h->value(), 56);
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(h->value(), 5);
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(h->value(), 0);
+    // Page Down on the view does the same on the vertical bar.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(v->value(), 51);
+    QCOMPARE(view->GetDeviceScrollPosition(), QPoint(0, 51));
+}
+
+namespace {
+// The view's client area as it is on the screen now, without painting anything again.
+QImage OnScreen(const AppWindow& w)
+{
+    const QPixmap window = w.Frame()->screen()->grabWindow(w.Frame()->winId());
+    const QPoint at = w.Viewport()->mapTo(w.Frame(), QPoint(0, 0));
+    return window.toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(at, w.Viewport()->size()));
+}
+
+// Where a pixel of the client area shows a cell of the grid, compares it with that cell's
+// tile; returns an empty string or the first difference.
+QString CompareWithGrid(const QImage& screen, const CTessarel4View& view)
+{
+    const CCellGrid& grid = *view.m_pGrid;
+    const int c = view.m_nCellSize;
+    const QImage strip = view.m_pTileBitmap->convertToFormat(QImage::Format_RGB32);
+    const int row = view.m_bDrawLine ? c : 0;
+    const QPoint scroll = view.GetDeviceScrollPosition();
+    for (int py = 0; py < screen.height(); ++py) {
+        const int ly = py + scroll.y();
+        if (ly / c >= grid.m_height)
+            break;
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(py));
+        for (int px = 0; px < screen.width(); ++px) {
+            const int lx = px + scroll.x();
+            if (lx / c >= grid.m_width)
+                break;
+            const int state = grid.GetCell(lx / c, ly / c);
+            const QRgb want = strip.pixel(state * c + lx % c, row + ly % c);
+            if ((line[px] & 0xffffff) != (want & 0xffffff)) {
+                return QStringLiteral("client pixel (%1, %2) of cell (%3, %4), state %5: %6 instead of %7")
+                    .arg(px)
+                    .arg(py)
+                    .arg(lx / c)
+                    .arg(ly / c)
+                    .arg(state)
+                    .arg(Hex(line[px]), Hex(want));
+            }
+        }
+    }
+    return QString();
+}
+}
+
+void ViewPaintTest::screenMatchesTheGridWhileEditing()
+{
+    // A seeded random session of edits (each cell drawn on its own), scrolls, drags straight
+    // after a scroll, cell sizes, the grid line and window sizes; after each step the screen
+    // itself, not a fresh paint of it, must show the grid.
+    AppWindow w;
+    QVERIFY(w.started);
+    CTessarel4View* view = w.View();
+    w.Grid()->Resize(90, 70);
+    view->OnInitialUpdate();
+    w.Frame()->resize(420, 340);
+    QCoreApplication::processEvents();
+    std::mt19937 rng(20261222);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int sizes[] = { 2, 4, 8, 16, 32 };
+    const int inputs[] = { Newborn, Wall, WallLife };
+    auto drag = [&] {
+        const Qt::MouseButton button = pick(4) == 0 ? Qt::RightButton : Qt::LeftButton;
+        const QSize client = w.Viewport()->size();
+        QPointF p(pick(client.width()) + 0.5, pick(client.height()) + 0.5);
+        w.Press(button, p);
+        for (int n = pick(12); n > 0; --n) {
+            p += QPointF(pick(2 * view->m_nCellSize + 1) - view->m_nCellSize,
+                pick(2 * view->m_nCellSize + 1) - view->m_nCellSize);
+            w.Move(p, button);
+        }
+        w.Release(button, p);
+    };
+    for (int step = 0; step < 300; ++step) {
+        QString what;
+        switch (pick(10)) {
+        case 0:
+            what = QStringLiteral("scroll, then a drag at once");
+            view->ScrollToPosition(
+                QPoint(pick(view->GetTotalSize().width()), pick(view->GetTotalSize().height())));
+            drag();
+            break;
+        case 1:
+            what = QStringLiteral("cell size");
+            view->m_nCellSize = sizes[pick(5)];
+            view->OnInitialUpdate();
+            break;
+        case 2:
+            what = QStringLiteral("grid line");
+            view->m_bDrawLine = !view->m_bDrawLine;
+            view->Invalidate(true);
+            break;
+        case 3:
+            what = QStringLiteral("window size");
+            w.Frame()->resize(250 + pick(400), 220 + pick(300));
+            break;
+        case 4:
+            what = QStringLiteral("input state");
+            view->m_nInputState = inputs[pick(3)];
+            drag();
+            break;
+        default:
+            what = QStringLiteral("drag");
+            drag();
+            break;
+        }
+        QCoreApplication::processEvents();
+        const QString fault = CompareWithGrid(OnScreen(w), *view);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, fault)));
+        QCOMPARE(view->m_pBackBuffer->m_nWidth, view->GetClientRect().width() + 2 * view->m_nCellSize);
+        QCOMPARE(view->m_pBackBuffer->m_nHeight, view->GetClientRect().height() + 2 * view->m_nCellSize);
+    }
 }
 
 QTEST_MAIN(ViewPaintTest)
