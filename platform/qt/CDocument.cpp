@@ -35,8 +35,8 @@ bool CDocument::OnOpenDocument(const QString& path)
         QString text = QStringLiteral("Failed to open document.\n\n%1\n%2")
                            .arg(QDir::toNativeSeparators(path), reason);
         if (m_bReadPartial) {
-            text += QStringLiteral("\n\nOnly part of the file may have been read. The document is now "
-                                   "untitled, so saving it will not overwrite the file it came from.");
+            text += QStringLiteral("\n\nThe grid may hold only part of this file. The document is now "
+                                   "untitled, so Save asks for a name.");
         }
         AfxMessageBox(text);
         return false;
