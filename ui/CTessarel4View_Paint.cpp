@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstddef>
 
 void CTessarel4View::OnDraw(QPainter& dc)
 {
@@ -28,9 +29,10 @@ void CTessarel4View::OnDraw(QPainter& dc)
         const int i1 = std::min(client.width() / c + i0 + 2, m_pGrid->m_width);
         const int j1 = std::min(client.height() / c + j0 + 2, m_pGrid->m_height);
         const int row = m_bDrawLine ? 1 : 0;
-        if (j1 > j0) {
-            for (int i = i0; i < i1; ++i)
-                m_pTileDC->CopyColumn(*m_pBackBuffer, (i - i0) * c, 0, m_pGrid->Column(i) + j0, j1 - j0, row);
+        if (i1 > i0 && j1 > j0) {
+            // Column i0 + 1 exists even at the right edge: the grid keeps a border column there.
+            const std::ptrdiff_t stride = m_pGrid->Column(i0 + 1) - m_pGrid->Column(i0);
+            m_pTileDC->CopyCells(*m_pBackBuffer, 0, 0, m_pGrid->Column(i0) + j0, stride, i1 - i0, j1 - j0, row);
         }
         m_ptBufferOrigin = QPoint(x0, y0);
     }

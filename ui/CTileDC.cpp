@@ -1,3 +1,7 @@
+// The whole-window paint reads the column-major grid sixteen rows at a time, turns each band
+// into rows of states (a 16 x 16 byte transposition per block of columns), and then writes the
+// back buffer one pixel row at a time, each tile row as a fixed-size copy from the strip, so
+// the writes run along whole cache lines and the inner loops hold no branch per cell.
 #include "CTileDC.h"
 
 #include "CBackBufferDC.h"
@@ -6,10 +10,169 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kBand = 16;
+constexpr std::uint8_t kLastState = kCellStateCount - 1;
+constexpr int kPairEntries = 64;
+constexpr int kPairBytes = 16;
+constexpr int kLargestCell = 32;
+
+#if defined(__SSE2__)
+// Sixteen columns of sixteen rows to sixteen rows of sixteen states: after the four rounds of
+// interleaves, row r sits in register r with its four bits reversed.
+void TransposeBlock(const std::uint8_t* first, std::ptrdiff_t stride, std::uint8_t* out, int pitch)
+{
+    const __m128i last = _mm_set1_epi8(static_cast<char>(kLastState));
+    __m128i a[16], b[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * stride)), last);
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        b[i + 8] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        a[i] = _mm_unpacklo_epi16(b[2 * i], b[2 * i + 1]);
+        a[i + 8] = _mm_unpackhi_epi16(b[2 * i], b[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm_unpacklo_epi32(a[2 * i], a[2 * i + 1]);
+        b[i + 8] = _mm_unpackhi_epi32(a[2 * i], a[2 * i + 1]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        a[i] = _mm_unpacklo_epi64(b[2 * i], b[2 * i + 1]);
+        a[i + 8] = _mm_unpackhi_epi64(b[2 * i], b[2 * i + 1]);
+    }
+    static constexpr int kReversed[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 };
+    for (int r = 0; r < 16; ++r)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * pitch), a[kReversed[r]]);
+}
+
+// Offsets into the pair table: ((left * 8) + right) * 16 for each two states of the row.
+void PairOffsets(const std::uint8_t* states, int pitch, std::uint16_t* offsets)
+{
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    for (int k = 0; k < pitch; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + k));
+        const __m128i left = _mm_slli_epi16(_mm_and_si128(v, low), 7);
+        const __m128i right = _mm_slli_epi16(_mm_srli_epi16(v, 8), 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + k / 2), _mm_or_si128(left, right));
+    }
+}
+
+// Offsets into a strip row: state * (bytes of a tile row).
+void CellOffsets(const std::uint8_t* states, int pitch, int rowBytes, std::uint16_t* offsets)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scale = _mm_set1_epi16(static_cast<short>(rowBytes));
+    for (int k = 0; k < pitch; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + k));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(offsets + k), _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), scale));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(offsets + k + 8), _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), scale));
+    }
+}
+#else
+void PairOffsets(const std::uint8_t* states, int pitch, std::uint16_t* offsets)
+{
+    for (int k = 0; k < pitch; k += 2)
+        offsets[k / 2] = static_cast<std::uint16_t>((states[k] * 8 + states[k + 1]) * kPairBytes);
+}
+
+void CellOffsets(const std::uint8_t* states, int pitch, int rowBytes, std::uint16_t* offsets)
+{
+    for (int k = 0; k < pitch; ++k)
+        offsets[k] = static_cast<std::uint16_t>(states[k] * rowBytes);
+}
+#endif
+
+// The states of `rows` rows (at most a band) of `columns` columns into band[r * pitch + k],
+// limited to the last state; the columns from `columns` up to the pitch are Empty.
+void GatherBand(
+    const std::uint8_t* first, std::ptrdiff_t stride, int columns, int rows, std::uint8_t* band, int pitch)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    if (rows == kBand) {
+        for (; k + 16 <= columns; k += 16)
+            TransposeBlock(first + k * stride, stride, band + k, pitch);
+    }
+#endif
+    for (; k < columns; ++k) {
+        const std::uint8_t* column = first + k * stride;
+        for (int r = 0; r < rows; ++r)
+            band[r * pitch + k] = std::min(column[r], kLastState);
+    }
+    for (int r = 0; r < rows; ++r)
+        std::memset(band + r * pitch + columns, Empty, static_cast<std::size_t>(pitch - columns));
+}
+
+// One row of cells at cell size 2, two cells per 16-byte copy; an odd last cell takes the
+// left half of its pair (its right neighbour is the Empty padding).
+void WritePairRow(
+    uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
+{
+    const int pairs = columns / 2;
+    for (int py = 0; py < 2; ++py, out += dstStride) {
+        const uchar* t = tiles[py];
+        for (int k = 0; k < pairs; ++k)
+            std::memcpy(out + k * kPairBytes, t + offsets[k], kPairBytes);
+        if (columns & 1)
+            std::memcpy(out + pairs * kPairBytes, t + offsets[pairs], kPairBytes / 2);
+    }
+}
+
+template <int C>
+void WriteRow(
+    uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
+{
+    constexpr int kBytes = 4 * C;
+    for (int py = 0; py < C; ++py, out += dstStride) {
+        const uchar* t = tiles[py];
+        for (int i = 0; i < columns; ++i)
+            std::memcpy(out + i * kBytes, t + offsets[i], kBytes);
+    }
+}
+
+// Any other cell size, with copies of a run-time length.
+void WriteAnyRow(uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns,
+    const QImage& strip, int c, int row)
+{
+    const std::size_t bytes = static_cast<std::size_t>(c) * 4;
+    for (int py = 0; py < c; ++py, out += dstStride) {
+        const uchar* t = strip.constScanLine(row * c + py);
+        for (int i = 0; i < columns; ++i)
+            std::memcpy(out + i * bytes, t + offsets[i], bytes);
+    }
+}
+
+} // namespace
+
 CTileDC::CTileDC(const QImage* pStrip, int nCellSize)
     : m_pStrip(pStrip)
     , m_nCellSize(nCellSize)
 {
+    if (IsNull() || nCellSize != 2)
+        return;
+    m_pairs.assign(static_cast<std::size_t>(2 * 2 * kPairEntries * kPairBytes), 0);
+    for (int row = 0; row < 2; ++row) {
+        for (int py = 0; py < 2; ++py) {
+            const uchar* line = m_pStrip->constScanLine(row * 2 + py);
+            std::uint8_t* table = m_pairs.data() + (row * 2 + py) * kPairEntries * kPairBytes;
+            for (int left = 0; left < kCellStateCount; ++left) {
+                for (int right = 0; right < kCellStateCount; ++right) {
+                    std::uint8_t* entry = table + (left * 8 + right) * kPairBytes;
+                    std::memcpy(entry, line + left * 8, 8);
+                    std::memcpy(entry + 8, line + right * 8, 8);
+                }
+            }
+        }
+    }
 }
 
 void CTileDC::Copy(CBackBufferDC& dst, int x, int y, int state, int row) const
@@ -30,31 +193,57 @@ void CTileDC::Copy(CBackBufferDC& dst, int x, int y, int state, int row) const
     }
 }
 
-void CTileDC::CopyColumn(
-    CBackBufferDC& dst, int x, int y, const unsigned char* cells, int count, int row) const
+void CTileDC::CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* first, std::ptrdiff_t stride,
+    int columns, int rows, int row)
 {
-    if (IsNull())
-        return;
     const int c = m_nCellSize;
-    const qsizetype dstStride = dst.m_bitmap.bytesPerLine();
-    const qsizetype srcStride = m_pStrip->bytesPerLine();
-    uchar* out = dst.m_bitmap.bits() + static_cast<qsizetype>(y) * dstStride + static_cast<qsizetype>(x) * 4;
-    const uchar* tiles = m_pStrip->constBits() + static_cast<qsizetype>(row * c) * srcStride;
-    if (c == 2) {
-        // The whole-window case at the smallest size: two 8-byte rows per cell.
-        for (int j = 0; j < count; ++j, out += 2 * dstStride) {
-            const unsigned state = std::min<unsigned>(cells[j], kCellStateCount - 1);
-            const uchar* src = tiles + state * 2 * 4;
-            std::memcpy(out, src, 8);
-            std::memcpy(out + dstStride, src + srcStride, 8);
-        }
+    if (IsNull() || columns <= 0 || rows <= 0 || c <= 0)
         return;
+    const int pitch = (columns + 15) / 16 * 16;
+    m_band.resize(static_cast<std::size_t>(kBand) * pitch);
+    m_offsets.resize(static_cast<std::size_t>(pitch));
+    const qsizetype dstStride = dst.m_bitmap.bytesPerLine();
+    uchar* origin = dst.m_bitmap.bits() + y * dstStride + static_cast<qsizetype>(x) * 4;
+
+    const uchar* tiles[kLargestCell];
+    if (c == 2) {
+        for (int py = 0; py < 2; ++py)
+            tiles[py] = m_pairs.data() + (row * 2 + py) * kPairEntries * kPairBytes;
+    } else if (c <= kLargestCell) {
+        for (int py = 0; py < c; ++py)
+            tiles[py] = m_pStrip->constScanLine(row * c + py);
     }
-    const std::size_t bytes = static_cast<std::size_t>(c) * 4;
-    for (int j = 0; j < count; ++j) {
-        const unsigned state = std::min<unsigned>(cells[j], kCellStateCount - 1);
-        const uchar* src = tiles + state * bytes;
-        for (int py = 0; py < c; ++py, out += dstStride, src += srcStride)
-            std::memcpy(out, src, bytes);
+
+    for (int j = 0; j < rows; j += kBand) {
+        const int n = std::min(kBand, rows - j);
+        GatherBand(first + j, stride, columns, n, m_band.data(), pitch);
+        for (int r = 0; r < n; ++r) {
+            const std::uint8_t* states = m_band.data() + r * pitch;
+            uchar* out = origin + static_cast<qsizetype>(j + r) * c * dstStride;
+            if (c == 2)
+                PairOffsets(states, pitch, m_offsets.data());
+            else
+                CellOffsets(states, pitch, 4 * c, m_offsets.data());
+            switch (c) {
+            case 2:
+                WritePairRow(out, dstStride, m_offsets.data(), columns, tiles);
+                break;
+            case 4:
+                WriteRow<4>(out, dstStride, m_offsets.data(), columns, tiles);
+                break;
+            case 8:
+                WriteRow<8>(out, dstStride, m_offsets.data(), columns, tiles);
+                break;
+            case 16:
+                WriteRow<16>(out, dstStride, m_offsets.data(), columns, tiles);
+                break;
+            case 32:
+                WriteRow<32>(out, dstStride, m_offsets.data(), columns, tiles);
+                break;
+            default:
+                WriteAnyRow(out, dstStride, m_offsets.data(), columns, *m_pStrip, c, row);
+                break;
+            }
+        }
     }
 }

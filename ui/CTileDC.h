@@ -1,14 +1,19 @@
 // The source of tile copies: the strip of the current cell size, "selected" so that a cell is
-// drawn by copying its tile's pixel rows straight into a back buffer, one memcpy per row.
+// drawn by copying its tile's pixel rows straight into a back buffer.
 #pragma once
 
 #include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class CBackBufferDC;
 
 class CTileDC {
 public:
-    // The strip must outlive this object. A null strip makes every copy do nothing.
+    // The strip must outlive this object and stay unchanged. A null strip makes every copy do
+    // nothing.
     CTileDC(const QImage* pStrip, int nCellSize);
 
     int CellSize() const { return m_nCellSize; }
@@ -17,11 +22,21 @@ public:
     // Copies the tile of `state` in strip row `row` (0 plain, 1 with the grid line) to (x, y)
     // of the buffer; the part outside the buffer is clipped.
     void Copy(CBackBufferDC& dst, int x, int y, int state, int row) const;
-    // The same into a whole column of cells: cells[0..count) at (x, y), (x, y + c), ...
-    // The caller keeps the column inside the buffer.
-    void CopyColumn(CBackBufferDC& dst, int x, int y, const unsigned char* cells, int count, int row) const;
+    // Draws a block of cells, `columns` columns of `rows` cells each, column k's first cell at
+    // first[k * stride] (a column-major grid), with the first tile at (x, y) of the buffer.
+    // States above the last one show the last tile. The caller keeps the block inside the
+    // buffer. Walks the block in bands of rows so that the buffer is written line by line.
+    void CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* first, std::ptrdiff_t stride,
+        int columns, int rows, int row);
 
 private:
     const QImage* m_pStrip;
     int m_nCellSize;
+    // At cell size 2, a tile row is only 8 bytes: for each strip row and pixel row, the 16
+    // bytes of two cells side by side, entry (left state) * 8 + (right state).
+    std::vector<std::uint8_t> m_pairs;
+    // Scratch of CopyCells, kept between paints: one band's states, row by row, and one
+    // row's byte offsets into the tile rows.
+    std::vector<std::uint8_t> m_band;
+    std::vector<std::uint16_t> m_offsets;
 };
