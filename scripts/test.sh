@@ -50,12 +50,12 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
     || fail "configure build-fuzz/"
 cmake --build build-fuzz --parallel "$jobs" || fail "build build-fuzz/"
 
-# fuzz/CMakeLists.txt lists the targets it built, one "name binary corpus" a line.
+# fuzz/CMakeLists.txt lists the targets it built, one "name<TAB>binary<TAB>corpus" a line.
 targets=build-fuzz/fuzz/fuzz_targets.txt
 if [ ! -s "$targets" ]; then
     echo "no fuzz targets built yet (their libraries are missing): nothing to fuzz"
 else
-    while read -r name binary corpus; do
+    while IFS=$'\t' read -r name binary corpus; do
         stage "3/3 fuzzing $name for ${fuzz_seconds} s"
         # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
         work="build-fuzz/corpus/$name"
