@@ -1,11 +1,17 @@
 // Lays the runs of a document's cell lines into a grid: cell k is (k mod layoutWidth,
 // k div layoutWidth), written only when inside the grid, through a band of rows that is written
 // back when the placer goes. Counts are 64-bit and stop at the grid's last row.
+//
+// A cell line is read from its first character: A..E sets the current state (any other character
+// keeps it), then a count is parsed as strtol parses it (white space, a sign, digits), and the
+// run has that many cells, or one when the count is missing, 0 or negative. The state carries
+// over from line to line.
 #pragma once
 
 #include "CCellGrid.h"
 #include "RowBand.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CellPlacer {
@@ -19,8 +25,16 @@ public:
     bool Full() const { return m_k >= m_limit; }
     void Place(std::uint8_t state, std::int64_t count);
 
+    // Places the runs of one NUL-terminated cell line of the given length (up to its first NUL).
+    void PlaceLine(const char* line, std::size_t length);
+    // The same, always by the general parser (what the fast one is checked against).
+    void PlaceLineGeneral(const char* line);
+
 private:
     std::uint8_t* RowFor(std::int32_t y);
+    // Places the runs of line[0, length) while they are letters with plain decimal counts, with
+    // the cells written straight into the band; returns where the general parser must go on.
+    const char* PlaceFast(const char* line, std::size_t length);
 
     CCellGrid& m_grid;
     RowBand m_band;
@@ -28,4 +42,6 @@ private:
     std::int32_t m_layoutWidth;
     std::int64_t m_limit;
     std::int64_t m_k = 0;
+    std::int64_t m_spillEnd = 0; // cells m_k .. m_spillEnd - 1 may hold what the fast parser wrote ahead
+    std::uint8_t m_state = Empty;
 };

@@ -39,25 +39,6 @@ int AppendRunAt(char* line, int length, int state, std::int64_t count)
     return length;
 }
 
-// Parses a count after a run letter as strtol does (white space, a sign, digits); returns the
-// position after the digits, or start when there are none. Large values saturate.
-const char* ParseCount(const char* start, std::int64_t& value)
-{
-    const char* s = start;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
-        ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-')
-        negative = *s++ == '-';
-    if (*s < '0' || *s > '9')
-        return start;
-    std::int64_t v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        v = v < (std::int64_t(1) << 56) ? v * 10 + (*s - '0') : v;
-    value = negative ? -v : v;
-    return s;
-}
-
 // Scans a decimal integer as "%d" does (blanks, a sign, digits); too large values saturate.
 bool ScanInt(const char*& p, std::int32_t& value)
 {
@@ -99,16 +80,12 @@ void ReadRule(const char* line, std::uint8_t (&flags)[9])
 void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* line)
 {
     CellPlacer placer(grid, layoutWidth);
-    std::uint8_t state = Empty;
-    while (!placer.Full() && ar.ReadString(line, kLineMax)) {
-        const char* p = line;
-        while (*p != '\0' && !placer.Full()) {
-            if (*p >= 'A' && *p <= 'E')
-                state = static_cast<std::uint8_t>(*p - 'A');
-            std::int64_t n = 0;
-            p = ParseCount(p + 1, n);
-            placer.Place(state, n > 0 ? n : 1);
-        }
+    std::size_t length = 0;
+    while (!placer.Full()) {
+        const char* text = ar.ReadStringInPlace(line, kLineMax, length);
+        if (!text)
+            break;
+        placer.PlaceLine(text, length);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "RowBand.h"
 
+#include "TransposeTile.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr std::size_t kBandBytes = std::size_t(1) << 21;
@@ -10,10 +13,12 @@ RowBand::RowBand(CCellGrid& grid)
     : m_pGrid(&grid)
     , m_width(grid.m_width)
     , m_stride((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64)
-    , m_rows(static_cast<std::int32_t>(std::max<std::size_t>(
-          1, kBandBytes / ((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64))))
 {
-    m_rows = std::min(m_rows, grid.m_height);
+    // Whole tiles of rows where the grid has them, so that the transposition rarely goes cell
+    // by cell.
+    std::size_t rows = std::max<std::size_t>(1, kBandBytes / m_stride);
+    rows = rows < kTransposeTile ? kTransposeTile : rows / kTransposeTile * kTransposeTile;
+    m_rows = static_cast<std::int32_t>(std::min<std::size_t>(rows, static_cast<std::size_t>(grid.m_height)));
     m_cells.resize(static_cast<std::size_t>(m_rows) * m_stride);
 }
 
@@ -22,19 +27,29 @@ RowBand::RowBand(const CCellGrid& grid)
 {
 }
 
-// Both directions go tile by tile, so that the columns read (or written) and the rows written
-// (or read) stay in the cache together.
-constexpr std::int32_t kTile = 64;
-
+// Both directions go tile by tile, 128 x 128 cells transposed in registers, so that the columns
+// read (or written) and the rows written (or read) stay in the cache together. Tiles cut by the
+// grid's edges go cell by cell.
 void RowBand::Load(std::int32_t first)
 {
     m_first = first;
     m_count = std::max(0, std::min(m_rows, m_pGrid->m_height - first));
     const std::size_t w = m_stride;
-    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTile) {
-        const std::int32_t x1 = std::min(m_width, x0 + kTile);
-        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTile) {
-            const std::int32_t i1 = std::min(m_count, i0 + kTile);
+    alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
+    const std::uint8_t* from[kTransposeTile];
+    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTransposeTile) {
+        const std::int32_t x1 = std::min(m_width, x0 + kTransposeTile);
+        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
+            const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
+            if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
+                for (int c = 0; c < kTransposeTile; ++c)
+                    from[c] = m_pGrid->Column(x0 + c) + first + i0;
+                TransposeTileSse2(from, tile);
+                for (int r = 0; r < kTransposeTile; ++r)
+                    std::memcpy(
+                        m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0, tile[r], kTransposeTile);
+                continue;
+            }
             for (std::int32_t x = x0; x < x1; ++x) {
                 const std::uint8_t* column = m_pGrid->Column(x) + first;
                 std::uint8_t* out = m_cells.data() + x;
@@ -48,10 +63,20 @@ void RowBand::Load(std::int32_t first)
 void RowBand::Store()
 {
     const std::size_t w = m_stride;
-    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTile) {
-        const std::int32_t x1 = std::min(m_width, x0 + kTile);
-        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTile) {
-            const std::int32_t i1 = std::min(m_count, i0 + kTile);
+    alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
+    const std::uint8_t* from[kTransposeTile];
+    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTransposeTile) {
+        const std::int32_t x1 = std::min(m_width, x0 + kTransposeTile);
+        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
+            const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
+            if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
+                for (int r = 0; r < kTransposeTile; ++r)
+                    from[r] = m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0;
+                TransposeTileSse2(from, tile);
+                for (int c = 0; c < kTransposeTile; ++c)
+                    std::memcpy(m_pGrid->Column(x0 + c) + m_first + i0, tile[c], kTransposeTile);
+                continue;
+            }
             for (std::int32_t x = x0; x < x1; ++x) {
                 std::uint8_t* column = m_pGrid->Column(x) + m_first;
                 const std::uint8_t* in = m_cells.data() + x;

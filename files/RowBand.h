@@ -22,6 +22,9 @@ public:
     std::int32_t First() const { return m_first; }
     std::int32_t Count() const { return m_count; }
     bool Holds(std::int32_t y) const { return y >= m_first && y < m_first + m_count; }
+    // At least kRowPadding bytes after each row's last cell are the band's own scratch: vector
+    // code may write there, Store never reads them.
+    static constexpr std::size_t kRowPadding = 64;
     std::uint8_t* Row(std::int32_t y)
     {
         return m_cells.data() + static_cast<std::size_t>(y - m_first) * m_stride;

@@ -85,6 +85,50 @@ char* CArchive::ReadString(char* buf, int max)
     return buf;
 }
 
+void CArchive::Refill(std::size_t want)
+{
+    char* data = m_buffer.data();
+    std::size_t end = m_nEnd - m_nPos;
+    std::memmove(data, data + m_nPos, end);
+    m_nPos = 0;
+    m_nEnd = end;
+    while (!m_bEof && m_nEnd < want && !std::memchr(data + end, '\n', m_nEnd - end)) {
+        end = m_nEnd;
+        const std::size_t n = m_pStream->Read(data + m_nEnd, m_buffer.size() - m_nEnd);
+        if (n == 0)
+            m_bEof = true;
+        m_nEnd += n;
+    }
+}
+
+const char* CArchive::ReadStringInPlace(char* buf, int max, std::size_t& length)
+{
+    if (max < 1)
+        max = 1;
+    // max characters, then a carriage return and the line feed
+    const std::size_t want = static_cast<std::size_t>(max) + 2;
+    if (m_nUnread < 0 && m_buffer.size() >= want) {
+        if (m_nEnd - m_nPos < want && !std::memchr(m_buffer.data() + m_nPos, '\n', m_nEnd - m_nPos))
+            Refill(want);
+        char* start = m_buffer.data() + m_nPos;
+        const std::size_t available = m_nEnd - m_nPos;
+        if (const void* lf = std::memchr(start, '\n', std::min(available, want))) {
+            const auto i = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            const std::size_t n = i > 0 && start[i - 1] == '\r' ? i - 1 : i;
+            if (n <= static_cast<std::size_t>(max)) {
+                start[n] = '\0'; // over the line end, which is taken anyway
+                m_nPos += i + 1;
+                length = std::strlen(start);
+                return start;
+            }
+        }
+    }
+    // A segment of a longer line, the last line without a line feed, or the end.
+    char* line = ReadString(buf, max);
+    length = line ? std::strlen(line) : 0;
+    return line;
+}
+
 void CArchive::WriteString(const char* text) { Write(text, std::strlen(text)); }
 
 void CArchive::WriteString(std::string_view text) { Write(text.data(), text.size()); }

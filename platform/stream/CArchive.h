@@ -33,6 +33,11 @@ public:
 
     // See the header comment. max is the number of characters, buf holds max + 1 bytes.
     char* ReadString(char* buf, int max);
+    // Reads the same line or segment as ReadString(buf, max) would, but where the whole line
+    // lies in the archive's buffer it is NUL-terminated there and returned in place, valid until
+    // the next read from the archive; otherwise it is copied into buf (max + 1 bytes). length is
+    // the number of characters before the first NUL. nullptr at the end of the stream.
+    const char* ReadStringInPlace(char* buf, int max, std::size_t& length);
     void WriteString(const char* text);
     void WriteString(std::string_view text);
 
@@ -52,6 +57,9 @@ public:
 
 private:
     bool Fill();
+    // Moves the unread bytes to the front and reads on until want bytes or a line feed are
+    // there, or the stream ends.
+    void Refill(std::size_t want);
 
     CByteStream* m_pStream;
     Mode m_mode;

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,59 @@ std::vector<std::string> ReadLines(const std::string& bytes, int max, int buffer
     return lines;
 }
 
+// A stream that hands out at most `chunk` bytes a call, as a pipe may.
+class TrickleStream : public CByteStream {
+public:
+    TrickleStream(std::string data, std::size_t chunk)
+        : m_data(std::move(data))
+        , m_chunk(chunk)
+    {
+    }
+    std::size_t Read(void* buffer, std::size_t count) override
+    {
+        const std::size_t n = std::min({ count, m_chunk, m_data.size() - m_pos });
+        std::memcpy(buffer, m_data.data() + m_pos, n);
+        m_pos += n;
+        return n;
+    }
+    void Write(const void*, std::size_t) override { }
+
+private:
+    std::string m_data;
+    std::size_t m_chunk;
+    std::size_t m_pos = 0;
+};
+
+// The same through ReadStringInPlace, or through both in turn when `mixed`; what is read in
+// place must lie in the archive's buffer or in buf and be terminated at `length`.
+std::vector<std::string> ReadLinesInPlace(CByteStream& stream, int max, int bufferSize, bool mixed)
+{
+    CArchive ar(&stream, CArchive::load, bufferSize);
+    std::vector<char> buf(static_cast<std::size_t>(max) + 1, 'x');
+    std::vector<std::string> lines;
+    for (;;) {
+        if (mixed && lines.size() % 2 == 1) {
+            char* line = ar.ReadString(buf.data(), max);
+            if (!line)
+                break;
+            lines.emplace_back(line, std::strlen(line));
+        } else {
+            std::size_t length = 99;
+            const char* line = ar.ReadStringInPlace(buf.data(), max, length);
+            if (!line) {
+                EXPECT_EQ(length, 0u);
+                break;
+            }
+            EXPECT_EQ(line[length], '\0');
+            EXPECT_EQ(length, std::strlen(line));
+            lines.emplace_back(line, length);
+        }
+        if (lines.size() > 10000)
+            break;
+    }
+    return lines;
+}
+
 struct LineCase {
     const char* name;
     std::string bytes;
@@ -42,6 +96,22 @@ TEST_P(ReadStringTest, SplitsLinesAsTheReadersNeed)
 {
     const auto& [c, bufferSize] = GetParam();
     EXPECT_EQ(ReadLines(c.bytes, c.max, bufferSize), c.lines);
+}
+
+TEST_P(ReadStringTest, InPlaceReadsTheSameLines)
+{
+    const auto& [c, bufferSize] = GetParam();
+    // ReadString's lines up to their first NUL, as the in-place reader reports them.
+    std::vector<std::string> expected = c.lines;
+    for (auto& line : expected)
+        line.resize(std::strlen(line.c_str()));
+    for (const bool mixed : { false, true }) {
+        CMemoryStream stream(c.bytes);
+        EXPECT_EQ(ReadLinesInPlace(stream, c.max, bufferSize, mixed), expected) << "mixed " << mixed;
+        TrickleStream trickle(c.bytes, 5);
+        EXPECT_EQ(ReadLinesInPlace(trickle, c.max, bufferSize, mixed), expected)
+            << "trickled, mixed " << mixed;
+    }
 }
 
 using namespace std::string_literals;
@@ -68,10 +138,56 @@ const LineCase kLineCases[] = {
 
 // Tiny buffers put every line end and carriage return across a refill.
 INSTANTIATE_TEST_SUITE_P(Cases, ReadStringTest,
-    ::testing::Combine(::testing::ValuesIn(kLineCases), ::testing::Values(16, 17, 4096)),
+    ::testing::Combine(::testing::ValuesIn(kLineCases), ::testing::Values(16, 17, 1025, 4096)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_buf" + std::to_string(std::get<1>(info.param));
     });
+
+// Texts of line ends, carriage returns and NULs between short and long stretches of letters, at
+// limits and buffer sizes around the in-place reader's edges: it reads what ReadString reads.
+TEST(CArchiveLoad, InPlaceMatchesReadStringOnRandomText)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int pieces = static_cast<int>(rng() % 40);
+        for (int i = 0; i < pieces; ++i) {
+            switch (rng() % 6) {
+            case 0:
+                text += '\n';
+                break;
+            case 1:
+                text += '\r';
+                break;
+            case 2:
+                text += "\r\n";
+                break;
+            case 3:
+                text += '\0';
+                break;
+            case 4:
+                text += std::string(rng() % 8, 'a');
+                break;
+            default:
+                text += std::string(rng() % 70, 'b');
+                break;
+            }
+        }
+        const int max = static_cast<int>(1 + rng() % 40);
+        const int bufferSize = static_cast<int>(16 + rng() % 60);
+        std::vector<std::string> expected = ReadLines(text, max, bufferSize);
+        for (auto& line : expected)
+            line.resize(std::strlen(line.c_str()));
+        for (const bool mixed : { false, true }) {
+            CMemoryStream stream(text);
+            ASSERT_EQ(ReadLinesInPlace(stream, max, bufferSize, mixed), expected)
+                << "round " << round << " max " << max << " buffer " << bufferSize << " mixed " << mixed;
+            TrickleStream trickle(text, 1 + rng() % 9);
+            ASSERT_EQ(ReadLinesInPlace(trickle, max, bufferSize, mixed), expected)
+                << "round " << round << " trickled, max " << max << " buffer " << bufferSize;
+        }
+    }
+}
 
 TEST(CArchiveStore, WritesBytesUnchangedOnlyOnClose)
 {
