@@ -7,12 +7,17 @@
 #include "CellPlacer.h"
 #include "RowBand.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,6 +94,86 @@ void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* li
     }
 }
 
+// The text after a run's letter for counts below 100, and the run's whole length (0 for a
+// count of 0, which appends nothing).
+struct ShortRunText {
+    char digits[2];
+    std::uint8_t length;
+};
+constexpr std::array<ShortRunText, 100> kShortRunText = [] {
+    std::array<ShortRunText, 100> t {};
+    for (int n = 1; n < 100; ++n) {
+        t[n].length = static_cast<std::uint8_t>(n == 1 ? 1 : n < 10 ? 2 : 3);
+        t[n].digits[0] = static_cast<char>(n < 10 ? '0' + n : '0' + n / 10);
+        t[n].digits[1] = static_cast<char>('0' + n % 10);
+    }
+    return t;
+}();
+
+// The cell lines. The runs end where a cell differs from the one before it in row-major order,
+// found 32 cells at a time by comparing each row with itself shifted by one; the text goes into
+// one buffer of many lines that is handed to the archive whole.
+void WriteCells(CArchive& ar, const CCellGrid& grid)
+{
+    constexpr std::int64_t kChunk = 1 << 16;
+    std::vector<char> buffer(static_cast<std::size_t>(kChunk) + 64);
+    char* const out = buffer.data();
+    std::int64_t length = 0;
+    std::int64_t lineStart = 0;
+    int current = Empty;
+    std::int64_t runStart = 0; // the cell number where the current run began
+    const auto change = [&](std::int64_t k, int state) {
+        const std::int64_t count = k - runStart;
+        if (count < 100 && current < kCellStateCount) {
+            out[length] = kStateLetters[current];
+            std::memcpy(out + length + 1, kShortRunText[count].digits, 2);
+            length += kShortRunText[count].length;
+        } else {
+            length = AppendRunAt(out, static_cast<int>(length), current, count);
+        }
+        current = state;
+        runStart = k;
+        if (length - lineStart > kCutLength) {
+            out[length++] = '\n';
+            // A line holds at most 523 characters.
+            if (length > kChunk - 1024) {
+                ar.Write(out, static_cast<std::size_t>(length));
+                length = 0;
+            }
+            lineStart = length;
+        }
+    };
+
+    const std::int32_t width = grid.m_width;
+    RowBand band(grid);
+    std::int64_t rowK = 0;
+    for (std::int32_t y = 0; y < grid.m_height; ++y, rowK += width) {
+        if (!band.Holds(y))
+            band.Load(y);
+        const std::uint8_t* row = band.Row(y);
+        if (row[0] != current)
+            change(rowK, row[0]);
+        // Loads reach up to 31 bytes past the row, into its padding; those bits are masked off.
+        for (std::int32_t x = 1; x < width; x += 32) {
+            const auto at
+                = [&](std::int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)); };
+            const auto same0
+                = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(x), at(x - 1))));
+            const auto same1
+                = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(x + 16), at(x + 15))));
+            std::uint32_t changes = ~(same0 | same1 << 16);
+            if (width - x < 32)
+                changes &= (std::uint32_t(1) << (width - x)) - 1;
+            for (; changes != 0; changes &= changes - 1) {
+                const std::int32_t i = x + std::countr_zero(changes);
+                change(rowK + i, row[i]);
+            }
+        }
+    }
+    length = AppendRunAt(out, static_cast<int>(length), current, rowK - runStart);
+    ar.Write(out, static_cast<std::size_t>(length));
+}
+
 } // namespace
 
 void AppendRun(char* line, int state, int count)
@@ -111,33 +196,7 @@ void WriteGrid(CArchive& ar, const CCellGrid& grid)
     std::snprintf(line, sizeof line, "%d\n", grid.m_generation);
     ar.WriteString(line);
 
-    line[0] = '\0';
-    int length = 0;
-    int current = Empty;
-    std::int64_t count = 0;
-    RowBand band(grid);
-    for (std::int32_t y = 0; y < grid.m_height; ++y) {
-        if (!band.Holds(y))
-            band.Load(y);
-        const std::uint8_t* row = band.Row(y);
-        for (std::int32_t x = 0; x < grid.m_width; ++x) {
-            if (row[x] == current) {
-                ++count;
-                continue;
-            }
-            length = AppendRunAt(line, length, current, count);
-            current = row[x];
-            count = 1;
-            if (length > kCutLength) {
-                ar.WriteString(std::string_view(line, static_cast<std::size_t>(length)));
-                ar.WriteString("\n");
-                line[0] = '\0';
-                length = 0;
-            }
-        }
-    }
-    length = AppendRunAt(line, length, current, count);
-    ar.WriteString(std::string_view(line, static_cast<std::size_t>(length)));
+    WriteCells(ar, grid);
 }
 
 void ReadGrid(CArchive& ar, CCellGrid& grid)

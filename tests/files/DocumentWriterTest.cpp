@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -151,6 +152,77 @@ TEST(WriteGrid, LineIsCutAfterTheRunThatPassesLength512)
     EXPECT_EQ(lines[0], expected);
     EXPECT_EQ(lines[1], "BA" + std::to_string(400 * 400 - k));
 }
+
+// The cell text as the format describes writing it, cell by cell with AppendRun into one line.
+std::string PlainCellText(const CCellGrid& grid)
+{
+    std::string text;
+    char line[1024] = "";
+    int current = Empty;
+    int count = 0;
+    for (std::int64_t k = 0; k < std::int64_t(grid.m_width) * grid.m_height; ++k) {
+        const int cell = grid.GetCell(static_cast<int>(k % grid.m_width), static_cast<int>(k / grid.m_width));
+        if (cell == current) {
+            ++count;
+            continue;
+        }
+        AppendRun(line, current, count);
+        current = cell;
+        count = 1;
+        if (std::strlen(line) > 512) {
+            text += line;
+            text += '\n';
+            line[0] = '\0';
+        }
+    }
+    AppendRun(line, current, count);
+    return text + line;
+}
+
+// Runs drawn from a length range, so that counts around 9/10, 99/100 and row ends all occur.
+struct RunMixCase {
+    const char* name;
+    int width, height;
+    int shortest, longest;
+};
+
+void PrintTo(const RunMixCase& c, std::ostream* os) { *os << c.name; }
+
+class WriterRunsTest : public ::testing::TestWithParam<RunMixCase> { };
+
+TEST_P(WriterRunsTest, WritesWhatTheCellByCellAlgorithmWrites)
+{
+    const RunMixCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.width * 131 + c.longest));
+    for (int round = 0; round < 8; ++round) {
+        CCellGrid grid;
+        grid.Resize(c.width, c.height);
+        const std::int64_t total = std::int64_t(c.width) * c.height;
+        for (std::int64_t k = 0; k < total;) {
+            const int n = std::uniform_int_distribution<int>(c.shortest, c.longest)(rng);
+            const auto s = static_cast<CellState>(rng() % kCellStateCount);
+            for (int i = 0; i < n && k < total; ++i, ++k)
+                grid.SetCell(static_cast<int>(k % c.width), static_cast<int>(k / c.width), s);
+        }
+        const std::string document = WriteToString(grid);
+        std::size_t pos = 0;
+        for (int i = 0; i < 6; ++i)
+            pos = document.find('\n', pos) + 1;
+        ASSERT_EQ(document.substr(pos), PlainCellText(grid)) << "round " << round;
+    }
+}
+
+const RunMixCase kRunMixes[] = {
+    { "SingleCells", 47, 16, 1, 1 },
+    { "ShortRuns", 16, 40, 1, 3 },
+    { "AroundTenAndAHundred", 133, 30, 1, 120 },
+    { "RowLongRuns", 61, 50, 20, 200 },
+    { "RunsOverManyRows", 17, 300, 90, 5000 },
+    { "WideRows", 1000, 20, 1, 40 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Mixes, WriterRunsTest, ::testing::ValuesIn(kRunMixes),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RunCase {
     int state;
