@@ -4,10 +4,12 @@
 
 #include "CBackBufferDC.h"
 #include "CTessarel4View.h"
+#include "CTileDC.h"
 #include "RandomGrid.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,6 +84,22 @@ void CopyBackBuffer(int cellSize)
     benchmark::DoNotOptimize(f.copy.data());
 }
 
+// The cells alone, as the paint draws them into the back buffer, without the copy onto the
+// window; with AVX2 or with 16-byte stores.
+void DrawCells(int cellSize, bool avx2)
+{
+    PaintFixture& f = Fixture(cellSize);
+    CTessarel4View& view = *f.view;
+    const CCellGrid& grid = *view.m_pGrid;
+    const int columns = std::min(kClientWidth / cellSize + 2, grid.m_width);
+    const int rows = std::min(kClientHeight / cellSize + 2, grid.m_height);
+    view.m_pTileDC->UseAvx2(avx2);
+    view.m_pTileDC->CopyCells(*view.m_pBackBuffer, 0, 0, grid.Column(0), grid.Column(1) - grid.Column(0),
+        columns, rows, view.m_bDrawLine ? 1 : 0);
+    view.m_pTileDC->UseAvx2(true);
+    benchmark::DoNotOptimize(view.m_pBackBuffer->m_bitmap.constBits());
+}
+
 double BufferBytes(int cellSize)
 {
     return 4.0 * (kClientWidth + 2 * cellSize) * (kClientHeight + 2 * cellSize);
@@ -95,6 +113,12 @@ void RegisterPaintBenchmarks()
         const std::string s = std::to_string(c);
         AddBench(
             "paint/repaint/cell" + s, BufferBytes(c), "bytes", [c] { Repaint(c); }, [c] { Fixture(c); });
+        AddBench(
+            "paint/cells/cell" + s, BufferBytes(c), "bytes", [c] { DrawCells(c, true); },
+            [c] { Fixture(c); });
+        AddBench(
+            "paint/cells-sse2/cell" + s, BufferBytes(c), "bytes", [c] { DrawCells(c, false); },
+            [c] { Fixture(c); });
         AddBench(
             "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }

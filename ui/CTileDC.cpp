@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -112,30 +114,177 @@ void GatherBand(
         std::memset(band + r * pitch + columns, Empty, static_cast<std::size_t>(pitch - columns));
 }
 
-// One row of cells at cell size 2, two cells per 16-byte copy; an odd last cell takes the
-// left half of its pair (its right neighbour is the Empty padding).
+// One row of cells at cell size 2, two cells per 16-byte copy and both pixel rows in one pass;
+// an odd last cell takes the left half of its pair (its right neighbour is the Empty padding).
 void WritePairRow(
     uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
 {
     const int pairs = columns / 2;
-    for (int py = 0; py < 2; ++py, out += dstStride) {
-        const uchar* t = tiles[py];
-        for (int k = 0; k < pairs; ++k)
-            std::memcpy(out + k * kPairBytes, t + offsets[k], kPairBytes);
-        if (columns & 1)
-            std::memcpy(out + pairs * kPairBytes, t + offsets[pairs], kPairBytes / 2);
+    const uchar* t0 = tiles[0];
+    const uchar* t1 = tiles[1];
+    uchar* out1 = out + dstStride;
+#pragma GCC unroll 4
+    for (int k = 0; k < pairs; ++k) {
+        const unsigned offset = offsets[k];
+        std::memcpy(out + k * kPairBytes, t0 + offset, kPairBytes);
+        std::memcpy(out1 + k * kPairBytes, t1 + offset, kPairBytes);
+    }
+    if (columns & 1) {
+        std::memcpy(out + pairs * kPairBytes, t0 + offsets[pairs], kPairBytes / 2);
+        std::memcpy(out1 + pairs * kPairBytes, t1 + offsets[pairs], kPairBytes / 2);
     }
 }
 
+// One row of cells at a fixed cell size. The small sizes write all C pixel rows of a cell in
+// one pass (one offset read for C copies); from 16 on, a pixel row at a time.
 template <int C>
 void WriteRow(
     uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
 {
     constexpr int kBytes = 4 * C;
-    for (int py = 0; py < C; ++py, out += dstStride) {
-        const uchar* t = tiles[py];
-        for (int i = 0; i < columns; ++i)
-            std::memcpy(out + i * kBytes, t + offsets[i], kBytes);
+    if constexpr (C <= 8) {
+        for (int i = 0; i < columns; ++i) {
+            const unsigned offset = offsets[i];
+#pragma GCC unroll 8
+            for (int py = 0; py < C; ++py)
+                std::memcpy(out + py * dstStride + i * kBytes, tiles[py] + offset, kBytes);
+        }
+    } else {
+        for (int py = 0; py < C; ++py, out += dstStride) {
+            const uchar* t = tiles[py];
+            for (int i = 0; i < columns; ++i)
+                std::memcpy(out + i * kBytes, t + offsets[i], kBytes);
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The same writers with 32-byte stores, for processors with AVX2 (chosen at run time): one
+// core writes twice as many bytes a cycle with them as with 16-byte stores.
+#define TILE_AVX2 __attribute__((target("avx2")))
+
+TILE_AVX2 inline __m256i LoadTwo(const uchar* left, const uchar* right)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(low), _mm_loadu_si128(reinterpret_cast<const __m128i*>(right)), 1);
+}
+
+TILE_AVX2 inline void Store(uchar* out, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+// Cell size 2: four cells, two pairs, per store.
+TILE_AVX2 void WritePairRowAvx2(
+    uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
+{
+    const int pairs = columns / 2;
+    const uchar* t0 = tiles[0];
+    const uchar* t1 = tiles[1];
+    uchar* out1 = out + dstStride;
+    int k = 0;
+    for (; k + 2 <= pairs; k += 2) {
+        const unsigned a = offsets[k];
+        const unsigned b = offsets[k + 1];
+        Store(out + k * kPairBytes, LoadTwo(t0 + a, t0 + b));
+        Store(out1 + k * kPairBytes, LoadTwo(t1 + a, t1 + b));
+    }
+    for (; k < pairs; ++k) {
+        std::memcpy(out + k * kPairBytes, t0 + offsets[k], kPairBytes);
+        std::memcpy(out1 + k * kPairBytes, t1 + offsets[k], kPairBytes);
+    }
+    if (columns & 1) {
+        std::memcpy(out + pairs * kPairBytes, t0 + offsets[pairs], kPairBytes / 2);
+        std::memcpy(out1 + pairs * kPairBytes, t1 + offsets[pairs], kPairBytes / 2);
+    }
+}
+
+// Cell size 4: two cells per store.
+TILE_AVX2 void WriteRow4Avx2(
+    uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
+{
+    int i = 0;
+    for (; i + 2 <= columns; i += 2) {
+        const unsigned a = offsets[i];
+        const unsigned b = offsets[i + 1];
+#pragma GCC unroll 4
+        for (int py = 0; py < 4; ++py)
+            Store(out + py * dstStride + i * 16, LoadTwo(tiles[py] + a, tiles[py] + b));
+    }
+    if (i < columns) {
+        for (int py = 0; py < 4; ++py)
+            std::memcpy(out + py * dstStride + i * 16, tiles[py] + offsets[i], 16);
+    }
+}
+
+TILE_AVX2 inline void CopyTileRow(uchar* out, const uchar* from, int bytes)
+{
+    for (int b = 0; b < bytes; b += 32)
+        Store(out + b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + b)));
+}
+
+// From cell size 8 on a tile row is whole stores.
+template <int C>
+TILE_AVX2 void WriteRowAvx2(
+    uchar* out, qsizetype dstStride, const std::uint16_t* offsets, int columns, const uchar* const* tiles)
+{
+    constexpr int kBytes = 4 * C;
+    if constexpr (C <= 8) {
+        for (int i = 0; i < columns; ++i) {
+            const unsigned offset = offsets[i];
+#pragma GCC unroll 8
+            for (int py = 0; py < C; ++py)
+                CopyTileRow(out + py * dstStride + i * kBytes, tiles[py] + offset, kBytes);
+        }
+    } else {
+        for (int py = 0; py < C; ++py, out += dstStride) {
+            const uchar* t = tiles[py];
+            for (int i = 0; i < columns; ++i)
+                CopyTileRow(out + i * kBytes, t + offsets[i], kBytes);
+        }
+    }
+}
+#endif
+
+using RowWriter = void (*)(uchar*, qsizetype, const std::uint16_t*, int, const uchar* const*);
+
+// The writer of a cell size, or null for a size without one.
+RowWriter WriterFor(int c, bool avx2)
+{
+#if defined(__x86_64__)
+    if (avx2) {
+        switch (c) {
+        case 2:
+            return WritePairRowAvx2;
+        case 4:
+            return WriteRow4Avx2;
+        case 8:
+            return WriteRowAvx2<8>;
+        case 16:
+            return WriteRowAvx2<16>;
+        case 32:
+            return WriteRowAvx2<32>;
+        default:
+            return nullptr;
+        }
+    }
+#else
+    (void)avx2;
+#endif
+    switch (c) {
+    case 2:
+        return WritePairRow;
+    case 4:
+        return WriteRow<4>;
+    case 8:
+        return WriteRow<8>;
+    case 16:
+        return WriteRow<16>;
+    case 32:
+        return WriteRow<32>;
+    default:
+        return nullptr;
     }
 }
 
@@ -156,6 +305,7 @@ void WriteAnyRow(uchar* out, qsizetype dstStride, const std::uint16_t* offsets, 
 CTileDC::CTileDC(const QImage* pStrip, int nCellSize)
     : m_pStrip(pStrip)
     , m_nCellSize(nCellSize)
+    , m_bAvx2(Avx2Available())
 {
     if (IsNull() || nCellSize != 2)
         return;
@@ -174,6 +324,18 @@ CTileDC::CTileDC(const QImage* pStrip, int nCellSize)
         }
     }
 }
+
+bool CTileDC::Avx2Available()
+{
+#if defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+void CTileDC::UseAvx2(bool on) { m_bAvx2 = on && Avx2Available(); }
 
 void CTileDC::Copy(CBackBufferDC& dst, int x, int y, int state, int row) const
 {
@@ -214,6 +376,7 @@ void CTileDC::CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* fi
             tiles[py] = m_pStrip->constScanLine(row * c + py);
     }
 
+    const RowWriter write = WriterFor(c, m_bAvx2);
     for (int j = 0; j < rows; j += kBand) {
         const int n = std::min(kBand, rows - j);
         GatherBand(first + j, stride, columns, n, m_band.data(), pitch);
@@ -224,26 +387,10 @@ void CTileDC::CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* fi
                 PairOffsets(states, pitch, m_offsets.data());
             else
                 CellOffsets(states, pitch, 4 * c, m_offsets.data());
-            switch (c) {
-            case 2:
-                WritePairRow(out, dstStride, m_offsets.data(), columns, tiles);
-                break;
-            case 4:
-                WriteRow<4>(out, dstStride, m_offsets.data(), columns, tiles);
-                break;
-            case 8:
-                WriteRow<8>(out, dstStride, m_offsets.data(), columns, tiles);
-                break;
-            case 16:
-                WriteRow<16>(out, dstStride, m_offsets.data(), columns, tiles);
-                break;
-            case 32:
-                WriteRow<32>(out, dstStride, m_offsets.data(), columns, tiles);
-                break;
-            default:
+            if (write)
+                write(out, dstStride, m_offsets.data(), columns, tiles);
+            else
                 WriteAnyRow(out, dstStride, m_offsets.data(), columns, *m_pStrip, c, row);
-                break;
-            }
         }
     }
 }

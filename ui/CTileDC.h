@@ -29,9 +29,16 @@ public:
     void CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* first, std::ptrdiff_t stride,
         int columns, int rows, int row);
 
+    // CopyCells writes with AVX2 where the processor has it; tests and benchmarks can turn
+    // that off (the pixels are the same either way).
+    static bool Avx2Available();
+    void UseAvx2(bool on);
+    bool UsesAvx2() const { return m_bAvx2; }
+
 private:
     const QImage* m_pStrip;
     int m_nCellSize;
+    bool m_bAvx2;
     // At cell size 2, a tile row is only 8 bytes: for each strip row and pixel row, the 16
     // bytes of two cells side by side, entry (left state) * 8 + (right state).
     std::vector<std::uint8_t> m_pairs;

@@ -1,10 +1,13 @@
 // What the view shows: every tile at every cell size with and without the grid line, the
 // scrolled paint offset, a fresh back buffer that starts black, scroll bars that show the
-// visible part, and a screen that matches the grid while cells are edited one by one.
+// visible part, a screen that matches the grid while cells are edited one by one, and the
+// fast whole-window paint (bands of rows, wide stores) against a plain tile-by-tile drawing.
 #include "WindowFixture.h"
 
 #include "CBackBufferDC.h"
 #include "CCellGrid.h"
+#include "CTileDC.h"
+#include "TileStrips.h"
 
 #include <QScreen>
 #include <QScrollBar>
@@ -107,6 +110,10 @@ private slots:
     void backBufferIsTwoCellsLarger();
     void scrollBarsShowTheVisiblePart();
     void screenMatchesTheGridWhileEditing();
+    void cellBlocksMatchPlainTiles_data();
+    void cellBlocksMatchPlainTiles();
+    void scrolledRandomGridMatchesPlainTiles_data();
+    void scrolledRandomGridMatchesPlainTiles();
 };
 
 void ViewPaintTest::tiles_data()
@@ -392,6 +399,128 @@ void ViewPaintTest::screenMatchesTheGridWhileEditing()
         QCOMPARE(view->m_pBackBuffer->m_nWidth, view->GetClientRect().width() + 2 * view->m_nCellSize);
         QCOMPARE(view->m_pBackBuffer->m_nHeight, view->GetClientRect().height() + 2 * view->m_nCellSize);
     }
+}
+
+namespace {
+// The rows of the fast-paint tests: every cell size, with and without the grid line, with the
+// 32-byte stores where the processor has them and with 16-byte ones.
+void AddPaintPathRows()
+{
+    QTest::addColumn<int>("cellSize");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("avx2");
+    for (int c : { 2, 4, 8, 16, 32 }) {
+        for (bool line : { true, false }) {
+            for (bool avx2 : { true, false }) {
+                if (avx2 && !CTileDC::Avx2Available())
+                    continue;
+                QTest::addRow(
+                    "%d %s line, %s", c, line ? "with" : "without", avx2 ? "avx2" : "16-byte stores")
+                    << c << line << avx2;
+            }
+        }
+    }
+}
+
+QString FirstDifference(const QImage& got, const QImage& want)
+{
+    if (got.size() != want.size())
+        return QStringLiteral("size differs");
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            if (got.pixel(x, y) != want.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2) is %3 instead of %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(Hex(got.pixel(x, y)), Hex(want.pixel(x, y)));
+        }
+    }
+    return QString();
+}
+} // namespace
+
+void ViewPaintTest::cellBlocksMatchPlainTiles_data() { AddPaintPathRows(); }
+
+void ViewPaintTest::cellBlocksMatchPlainTiles()
+{
+    // Blocks around the band and block sizes of the fast path (16 rows, 16 columns), odd
+    // widths (a lone last cell at size 2) and an offset that is not a multiple of anything,
+    // into a buffer of a colour no tile has: every tile pixel must be the strip's, and
+    // nothing outside the block may change. A few bytes above the last state show its tile.
+    QFETCH(int, cellSize);
+    QFETCH(bool, line);
+    QFETCH(bool, avx2);
+    const int c = cellSize;
+    const int row = line ? 1 : 0;
+    const QImage strip = LoadTileStrip(TileStripResource(c));
+    CTileDC tiles(&strip, c);
+    tiles.UseAvx2(avx2);
+    QCOMPARE(tiles.UsesAvx2(), avx2);
+    std::mt19937 rng(static_cast<unsigned>(c * 2 + row));
+    const QRgb sentinel = qRgb(255, 0, 255);
+    const struct {
+        int columns, rows;
+    } shapes[] = { { 1, 1 }, { 15, 17 }, { 16, 16 }, { 17, 15 }, { 33, 48 }, { 47, 35 } };
+    for (const auto& shape : shapes) {
+        const std::ptrdiff_t stride = shape.rows + 3;
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(stride * shape.columns));
+        for (auto& cell : cells)
+            cell = static_cast<std::uint8_t>(rng() % 64 == 0 ? 5 + rng() % 251 : rng() % kCellStateCount);
+        const QPoint at(3, 1);
+        CBackBufferDC fast(nullptr, shape.columns * c + 9, shape.rows * c + 5);
+        fast.m_bitmap.fill(sentinel);
+        CBackBufferDC plain(nullptr, fast.m_nWidth, fast.m_nHeight);
+        plain.m_bitmap.fill(sentinel);
+        tiles.CopyCells(fast, at.x(), at.y(), cells.data(), stride, shape.columns, shape.rows, row);
+        for (int i = 0; i < shape.columns; ++i) {
+            for (int j = 0; j < shape.rows; ++j) {
+                const int state = std::min<int>(cells[i * stride + j], kCellStateCount - 1);
+                for (int py = 0; py < c; ++py)
+                    for (int px = 0; px < c; ++px)
+                        plain.m_bitmap.setPixel(at.x() + i * c + px, at.y() + j * c + py,
+                            strip.pixel(state * c + px, row * c + py));
+            }
+        }
+        const QString fault = FirstDifference(fast.m_bitmap, plain.m_bitmap);
+        QVERIFY2(fault.isEmpty(),
+            qPrintable(QStringLiteral("%1 x %2 cells: %3").arg(shape.columns).arg(shape.rows).arg(fault)));
+    }
+}
+
+void ViewPaintTest::scrolledRandomGridMatchesPlainTiles_data() { AddPaintPathRows(); }
+
+void ViewPaintTest::scrolledRandomGridMatchesPlainTiles()
+{
+    // A random grid of all five states, larger than the window at every size, painted whole
+    // at a scroll position between cells and at the far corner (where the grid, not the
+    // window, ends the columns and rows drawn); each shown pixel against the cell's tile.
+    QFETCH(int, cellSize);
+    QFETCH(bool, line);
+    QFETCH(bool, avx2);
+    AppWindow w;
+    QVERIFY(w.started);
+    CTessarel4View* view = w.View();
+    w.Grid()->Resize(437, 351);
+    std::mt19937 rng(static_cast<unsigned>(cellSize * 2 + (line ? 1 : 0)));
+    for (int x = 0; x < 437; ++x)
+        for (int y = 0; y < 351; ++y)
+            w.Grid()->SetCell(x, y, static_cast<CellState>(rng() % kCellStateCount));
+    view->m_nCellSize = cellSize;
+    view->m_bDrawLine = line;
+    view->OnInitialUpdate();
+    view->m_pTileDC->UseAvx2(avx2);
+    const QSize total = view->GetTotalSize();
+    const QSize client = view->GetClientRect().size();
+    for (const QPoint scroll : { QPoint(7 * cellSize + 1, 6 * cellSize - 1),
+             QPoint(total.width() - client.width(), total.height() - client.height()) }) {
+        view->ScrollToPosition(scroll);
+        QCOMPARE(view->GetDeviceScrollPosition(), scroll);
+        const QString fault = CompareWithGrid(w.Grab(), *view);
+        QVERIFY2(fault.isEmpty(),
+            qPrintable(
+                QStringLiteral("scrolled to (%1, %2): %3").arg(scroll.x()).arg(scroll.y()).arg(fault)));
+    }
+    QCOMPARE(view->m_pTileDC->UsesAvx2(), avx2);
 }
 
 QTEST_MAIN(ViewPaintTest)
