@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -12,6 +13,23 @@ constexpr std::uint64_t kShortRun = 16;
 static_assert(kShortRun <= RowBand::kRowPadding);
 // Beyond any grid (32000 x 32000 cells); a longer count is left to the general parser.
 constexpr std::uint64_t kCountLimit = std::uint64_t(1) << 40;
+// Longer lines (only in files made by hand) go to the general parser.
+constexpr std::size_t kMaxLine = 1024;
+
+// Sixteen cells of each state, for the fast parser's stores.
+alignas(16) constexpr std::uint8_t kFill[kCellStateCount][16] = {
+    { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+    { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },
+    { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
+    { 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3 },
+    { 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4 },
+};
+
+void StoreRun(std::uint8_t* dst, std::uint64_t state)
+{
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(dst), _mm_load_si128(reinterpret_cast<const __m128i*>(kFill[state])));
+}
 
 // Parses a count after a run letter as strtol does (white space, a sign, digits); returns the
 // position after the digits, or start when there are none. Large values saturate.
@@ -88,88 +106,101 @@ void CellPlacer::PlaceLineGeneral(const char* p)
     }
 }
 
-// The pending run starts at its letter and at dst. Every character stores the pending state's
-// vector at dst, and a letter then moves dst on by the pending run's length, so there is no
-// branch on what kind of character came. What a store writes past the run is written again by
-// the runs after it, and put back from the grid where the fast parser stops. Long runs, runs
-// that reach the end of their row and anything but letters and digits take the other ways.
+// The line is classified 16 characters at a time into bit masks of letters and of characters
+// that are neither letters nor digits; the runs are then taken from letter to letter, the count
+// from the one or two digits between them without a branch on how many there are, and each run
+// is written as one vector store (what it writes past the run is written again by the runs after
+// it, or put back from the grid when the placer goes). Long runs, longer counts and runs that
+// reach the end of their row take the other ways; the general parser takes over from the last
+// letter before the first other character.
 const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
 {
-    const char* p = line;
-    const char* const end = line + length;
-    if (m_layoutWidth != m_grid.m_width || p == end || Full() || static_cast<unsigned char>(*p - 'A') >= 5)
-        return p;
+    if (m_layoutWidth != m_grid.m_width || length == 0 || Full()
+        || static_cast<unsigned char>(*line - 'A') >= 5 || length > kMaxLine)
+        return line;
+
+    // A copy with room to read a vector and two digits past its end.
+    alignas(16) char text[kMaxLine + 48];
+    std::memcpy(text, line, length);
+    std::memset(text + length, 0, 48);
+    std::uint64_t letters[(kMaxLine + 63) / 64 + 1] = {};
+    std::size_t stop = length; // the first character that is neither a letter nor a digit
+    for (std::size_t i = 0; i < length; i += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Signed compares: bytes from 0x80 count as below 'A' and below '0'.
+        const __m128i letter = _mm_and_si128(
+            _mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('E' + 1)));
+        const __m128i digit = _mm_and_si128(
+            _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const auto l = static_cast<std::uint64_t>(_mm_movemask_epi8(letter));
+        auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
+        letters[i / 64] |= l << (i % 64);
+        if (odd != 0) {
+            stop = std::min(length, i + static_cast<std::size_t>(std::countr_zero(odd)));
+            break;
+        }
+    }
 
     const std::int32_t width = m_layoutWidth;
     auto y = static_cast<std::int32_t>(m_k / width);
     std::uint8_t* row = RowFor(y);
     std::uint8_t* rowEnd = row + width;
     std::uint8_t* dst = row + (m_k - std::int64_t(y) * width);
-    std::uint8_t state = static_cast<std::uint8_t>(*p - 'A');
-    std::uint64_t letterAt = 0; // where the pending run's letter is
-    std::uint64_t count = 0;
 
-    // Cells before dst are placed. The last store may have written over up to kShortRun cells
-    // after it; those are put back from the grid (which the band has not been stored into yet)
-    // when the placer goes, unless runs come to cover them first.
-    const auto settle = [&] {
-        m_k = std::int64_t(y) * width + (dst - row);
-        m_spillEnd
-            = std::max(m_spillEnd, std::min<std::int64_t>(std::int64_t(y + 1) * width, m_k + kShortRun));
-    };
-    // Places a run the vector store can't; false when the grid is full.
-    const auto placeSlowly = [&](std::uint64_t n) {
-        m_k = std::int64_t(y) * width + (dst - row);
-        Place(state, static_cast<std::int64_t>(n));
-        if (Full())
-            return false;
-        y = static_cast<std::int32_t>(m_k / width);
-        row = RowFor(y);
-        rowEnd = row + width;
-        dst = row + (m_k - std::int64_t(y) * width);
+    // Places the run whose letter is at `at` and whose digits end at `next`; false when the grid
+    // is full.
+    const auto place = [&](std::size_t at, std::size_t next) {
+        const std::size_t digits = next - at - 1;
+        const unsigned state = static_cast<unsigned>(text[at] - 'A');
+        const auto d1 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 1]) - '0');
+        const auto d2 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 2]) - '0');
+        const std::uint64_t byDigits[3] = { 1, d1, d1 * 10 + d2 };
+        std::uint64_t n = byDigits[std::min<std::size_t>(digits, 2)];
+        if (digits > 2) [[unlikely]] {
+            n = 0;
+            for (std::size_t i = at + 1; i < next; ++i)
+                n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
+        }
+        n += n == 0;
+        if (n > kShortRun || dst + n > rowEnd) [[unlikely]] {
+            m_k = std::int64_t(y) * width + (dst - row);
+            Place(static_cast<std::uint8_t>(state), static_cast<std::int64_t>(n));
+            if (Full())
+                return false;
+            y = static_cast<std::int32_t>(m_k / width);
+            row = RowFor(y);
+            rowEnd = row + width;
+            dst = row + (m_k - std::int64_t(y) * width);
+            return true;
+        }
+        StoreRun(dst, state);
+        dst += n;
         return true;
     };
 
-    for (++p; p < end; ++p) {
-        const unsigned c = static_cast<unsigned char>(*p);
-        const unsigned digit = c - '0';
-        const unsigned letterIndex = c - 'A';
-        if ((digit >= 10 && letterIndex >= 5) || count > kCountLimit) [[unlikely]] {
-            // The general parser takes the pending run again from its letter.
-            settle();
-            return line + letterAt;
+    std::size_t previous = 0; // the pending run's letter
+    for (std::size_t word = 0; word * 64 < stop; ++word) {
+        std::uint64_t bits = letters[word];
+        if (word == 0)
+            bits &= bits - 1; // the first letter is the pending one
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if (at >= stop)
+                break;
+            if (!place(previous, at))
+                return line + length;
+            previous = at;
         }
-        // All ones after a digit, zero after a letter: masks, not branches, which the kind of
-        // character would mispredict at every other run.
-        const std::uint64_t digitMask = std::uint64_t(0) - static_cast<std::uint64_t>(digit < 10);
-        const std::uint64_t n = ~digitMask & (count + static_cast<std::uint64_t>(count == 0));
-        if (n > kShortRun || dst + n > rowEnd) [[unlikely]] {
-            if (!placeSlowly(n))
-                return end;
-        } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi8(static_cast<char>(state)));
-            dst += n;
-        }
-        count = digitMask & (count * 10 + digit);
-        const auto at = static_cast<std::uint64_t>(p - line);
-        letterAt = (letterAt & digitMask) | (at & ~digitMask);
-        state = static_cast<std::uint8_t>((state & digitMask) | (letterIndex & ~digitMask));
     }
-    if (count > kCountLimit) {
-        settle();
-        return line + letterAt;
+    if (stop == length) {
+        // The line's end ends the last count.
+        if (!place(previous, length))
+            return line + length;
+        m_state = static_cast<std::uint8_t>(text[previous] - 'A');
     }
-    m_state = state;
-    const std::uint64_t n = count != 0 ? count : 1;
-    if (n > kShortRun || dst + n > rowEnd) {
-        if (!placeSlowly(n))
-            return end;
-    } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi8(static_cast<char>(state)));
-        dst += n;
-    }
-    settle();
-    return end;
+    m_k = std::int64_t(y) * width + (dst - row);
+    m_spillEnd = std::max(m_spillEnd, std::min<std::int64_t>(std::int64_t(y + 1) * width, m_k + kShortRun));
+    return stop == length ? line + length : line + previous;
 }
 
 std::uint8_t* CellPlacer::RowFor(std::int32_t y)
