@@ -31,6 +31,15 @@ void CCellGrid::Resize(std::int32_t width, std::int32_t height)
     width = ClampSize(width);
     height = ClampSize(height);
 
+    // A resize to the same size (every load of a document of the grid's size) keeps the cells
+    // where they are; the rings and the work buffer become Empty, as in new buffers.
+    if (width == m_width && height == m_height && m_cells.Width() == width && m_cells.Height() == height
+        && m_work.Width() == width && m_work.Height() == height) {
+        ClearRing();
+        m_work.Fill(Empty);
+        return;
+    }
+
     // Everything that can fail comes first, so that a failure leaves the grid as it was. The old
     // work buffer is reused when it is large enough, which keeps a same-size or shrinking resize
     // of a huge grid from needing two more buffers.
