@@ -1,7 +1,8 @@
 // The whole-window paint reads the column-major grid sixteen rows at a time, turns each band
-// into rows of states (a 16 x 16 byte transposition per block of columns), and then writes the
-// back buffer one pixel row at a time, each tile row as a fixed-size copy from the strip, so
-// the writes run along whole cache lines and the inner loops hold no branch per cell.
+// into rows of states (a 16 x 16 byte transposition per block of columns), and then writes each
+// row of cells from left to right across the back buffer, each tile row a fixed-size copy from
+// the strip (two cells' at once at size 2), so the writes run along whole cache lines, the
+// pages are visited in order, and the inner loops hold no branch per cell.
 #include "CTileDC.h"
 
 #include "CBackBufferDC.h"
