@@ -105,6 +105,40 @@ double BufferBytes(int cellSize)
     return 4.0 * (kClientWidth + 2 * cellSize) * (kClientHeight + 2 * cellSize);
 }
 
+// One tick of continuous evolution at "Very High" (50 ms) with N = 1 on a 4096 x 4096 soup in a
+// full-size window at the default cell size: the step, the status refresh and the repaint.
+constexpr int kTickSize = 4096;
+constexpr double kTickPeriodSeconds = 0.050;
+
+CTessarel4View& TickView()
+{
+    App();
+    static CTessarel4View* view = [] {
+        auto* v = new CTessarel4View;
+        auto grid = std::make_unique<CCellGrid>();
+        grid->Resize(kTickSize, kTickSize);
+        grid->m_topology = Torus;
+        grid->FillRandom(50);
+        v->SetGrid(std::move(grid));
+        v->m_nSpeed = 0;
+        v->m_nSkip = 1;
+        v->resize(kClientWidth, kClientHeight);
+        v->show();
+        QApplication::processEvents();
+        v->OnInitialUpdate();
+        QApplication::processEvents();
+        return v;
+    }();
+    return *view;
+}
+
+void Tick()
+{
+    CTessarel4View& view = TickView();
+    view.OnTimer(1);
+    view.viewport()->repaint();
+}
+
 } // namespace
 
 void RegisterPaintBenchmarks()
@@ -122,6 +156,7 @@ void RegisterPaintBenchmarks()
         AddBench(
             "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }
+    AddBench("paint/tick/4096", 1.0, "ticks", Tick, [] { TickView(); });
 }
 
 bool ReportPaintTargets()
@@ -139,6 +174,13 @@ bool ReportPaintTargets()
             "3x)",
             c, copy / paint);
         all &= Target(copy / paint <= 3.0, line);
+    }
+    if (const double ticks = MeasuredRate("paint/tick/4096"); ticks != 0) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+            "one tick at Very High, N = 1, 4096x4096 in a 1920x1080 window: %.1f ms of the timer's %.0f ms",
+            1000.0 / ticks, 1000.0 * kTickPeriodSeconds);
+        all &= Target(1.0 / ticks <= kTickPeriodSeconds, line);
     }
     return all;
 }
