@@ -64,10 +64,10 @@ void PrintInfo(std::ostream& out, const CCellGrid& grid)
 
 // Evolves in slices so that a long run can show how far it got; the result is the same as one
 // Evolve(steps), since a slice boundary changes nothing in the step.
-void Evolve(CCellGrid& grid, std::int32_t steps, const CliStreams& streams)
+void Evolve(CCellGrid& grid, std::int32_t steps, std::ostream* progress)
 {
     const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
-    const bool show = streams.progress && cells * steps >= (std::int64_t(1) << 30);
+    const bool show = progress != nullptr && cells * steps >= (std::int64_t(1) << 30);
     if (!show) {
         grid.Evolve(steps);
         return;
@@ -78,49 +78,9 @@ void Evolve(CCellGrid& grid, std::int32_t steps, const CliStreams& streams)
         const std::int32_t n = std::min(slice, steps - done);
         grid.Evolve(n);
         done += n;
-        *streams.err << "\revolve: " << done << " of " << steps << " generations" << std::flush;
+        *progress << "\revolve: " << done << " of " << steps << " generations" << std::flush;
     }
-    *streams.err << '\n';
-}
-
-void Apply(CCellGrid& grid, const CliOperation& op, const CliStreams& streams)
-{
-    switch (op.kind) {
-    case CliOpKind::Evolve:
-        Evolve(grid, op.a, streams);
-        break;
-    case CliOpKind::TurnLeft:
-        grid.TurnLeft();
-        break;
-    case CliOpKind::TurnRight:
-        grid.TurnRight();
-        break;
-    case CliOpKind::ReverseLR:
-        grid.ReverseLR();
-        break;
-    case CliOpKind::ReverseUD:
-        grid.ReverseUD();
-        break;
-    case CliOpKind::Move:
-        grid.Move(op.a, op.b);
-        break;
-    case CliOpKind::Random:
-        grid.FillRandom(op.a);
-        break;
-    case CliOpKind::Topology:
-        grid.m_topology = static_cast<Topology>(op.a);
-        break;
-    case CliOpKind::Rule:
-        std::copy(std::begin(op.born), std::end(op.born), grid.m_born);
-        std::copy(std::begin(op.survive), std::end(op.survive), grid.m_survive);
-        break;
-    case CliOpKind::Resize:
-        grid.Resize(op.a, op.b);
-        break;
-    case CliOpKind::Clear:
-        grid.Clear();
-        break;
-    }
+    *progress << '\n';
 }
 
 // The size whose buffers an operation may need, for the message when memory runs out.
@@ -202,7 +162,7 @@ int Run(const CliOptions& o, const CliStreams& streams)
         ReadInput(o, grid, streams);
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
-            Apply(grid, op, streams);
+            ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr);
         }
         needed = { grid.m_width, grid.m_height };
         if (o.hasOutput)
@@ -226,6 +186,46 @@ int Run(const CliOptions& o, const CliStreams& streams)
 }
 
 } // namespace
+
+void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress)
+{
+    switch (op.kind) {
+    case CliOpKind::Evolve:
+        Evolve(grid, op.a, progress);
+        break;
+    case CliOpKind::TurnLeft:
+        grid.TurnLeft();
+        break;
+    case CliOpKind::TurnRight:
+        grid.TurnRight();
+        break;
+    case CliOpKind::ReverseLR:
+        grid.ReverseLR();
+        break;
+    case CliOpKind::ReverseUD:
+        grid.ReverseUD();
+        break;
+    case CliOpKind::Move:
+        grid.Move(op.a, op.b);
+        break;
+    case CliOpKind::Random:
+        grid.FillRandom(op.a);
+        break;
+    case CliOpKind::Topology:
+        grid.m_topology = static_cast<Topology>(op.a);
+        break;
+    case CliOpKind::Rule:
+        std::copy(std::begin(op.born), std::end(op.born), grid.m_born);
+        std::copy(std::begin(op.survive), std::end(op.survive), grid.m_survive);
+        break;
+    case CliOpKind::Resize:
+        grid.Resize(op.a, op.b);
+        break;
+    case CliOpKind::Clear:
+        grid.Clear();
+        break;
+    }
+}
 
 int RunCli(const CliOptions& options, const CliStreams& streams)
 {

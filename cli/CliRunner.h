@@ -7,6 +7,8 @@
 
 #include <iosfwd>
 
+class CCellGrid;
+
 struct CliStreams {
     std::ostream* out; // --info and "-o -"
     std::ostream* err; // messages and progress
@@ -15,6 +17,10 @@ struct CliStreams {
 };
 
 int RunCli(const CliOptions& options, const CliStreams& streams);
+
+// Applies one operation to the grid as RunCli does. With a progress stream, an evolve long enough
+// to take a while shows there how far it got.
+void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress = nullptr);
 
 // Parses and runs argv; what main() does.
 int CliMain(int argc, char** argv);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,42 +78,14 @@ void CheckOperation(const CliOperation& op)
 // more than 8 generations at a time are cut down, which changes no code path of the engine.
 void Apply(const CliOperation& op, CCellGrid& grid)
 {
-    switch (op.kind) {
-    case CliOpKind::Evolve:
-        grid.Evolve(std::min(op.a, 8));
-        break;
-    case CliOpKind::TurnLeft:
-        grid.TurnLeft();
-        break;
-    case CliOpKind::TurnRight:
-        grid.TurnRight();
-        break;
-    case CliOpKind::ReverseLR:
-        grid.ReverseLR();
-        break;
-    case CliOpKind::ReverseUD:
-        grid.ReverseUD();
-        break;
-    case CliOpKind::Move:
-        grid.Move(op.a, op.b);
-        break;
-    case CliOpKind::Random:
-        grid.FillRandom(op.a);
-        break;
-    case CliOpKind::Topology:
-        grid.m_topology = static_cast<Topology>(op.a);
-        break;
-    case CliOpKind::Rule:
-        std::memcpy(grid.m_born, op.born, sizeof grid.m_born);
-        std::memcpy(grid.m_survive, op.survive, sizeof grid.m_survive);
-        break;
-    case CliOpKind::Resize:
-        grid.Resize(std::min(op.a, 256), std::min(op.b, 256));
-        break;
-    case CliOpKind::Clear:
-        grid.Clear();
-        break;
+    CliOperation small = op;
+    if (op.kind == CliOpKind::Evolve)
+        small.a = std::min(op.a, 8);
+    if (op.kind == CliOpKind::Resize) {
+        small.a = std::min(op.a, 256);
+        small.b = std::min(op.b, 256);
     }
+    ApplyCliOperation(grid, small);
 }
 
 // A line that starts from the new grid and writes the document to standard output, with
