@@ -2,6 +2,7 @@
 #include "CCellGrid.h"
 #include "CMemoryStream.h"
 #include "DocumentFile.h"
+#include "TempFolder.h"
 #include "TextPicture.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,8 @@ struct RunResult {
     std::string err;
 };
 
-class CliRunTest : public ::testing::Test {
+class CliRunTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_dir = fs::path(::testing::TempDir()) / ("cli-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the tool in the test's folder; args are given to the shell as they stand.
     RunResult Cli(const std::string& args, const std::string& shellPrefix = "") const
     {
@@ -58,26 +46,9 @@ protected:
         return r;
     }
 
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << text;
-    }
-    std::set<std::string> Entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-
-    fs::path m_dir;
+    // Whole files in the test's folder, by name.
+    std::string Read(const std::string& name) const { return ReadText(Path(name)); }
+    void Write(const std::string& name, const std::string& text) const { WriteText(Path(name), text); }
 };
 
 std::string DocumentText(const CCellGrid& grid)

@@ -1,5 +1,6 @@
 #include "CSaveFile.h"
 #include "CFileException.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CSaveFileTest : public ::testing::Test {
+class CSaveFileTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::path(::testing::TempDir())
-            / ("savefile-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
-
-    static void WriteText(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // The folder holds exactly these names: no temporary file is left behind.
-    void ExpectEntries(std::set<std::string> names) const
-    {
-        std::set<std::string> found;
-        for (const auto& e : fs::directory_iterator(m_dir))
-            found.insert(e.path().filename().string());
-        EXPECT_EQ(found, names);
-    }
-
-    fs::path m_dir;
+    void ExpectEntries(const std::set<std::string>& names) const { EXPECT_EQ(Entries(), names); }
 };
 
 TEST_F(CSaveFileTest, CommitReplacesAndKeepsPermissions)
