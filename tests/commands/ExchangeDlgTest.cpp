@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,14 @@ std::unique_ptr<CExchangeDlg> MakeExchangeDlg(bool importing, CCellGrid& grid)
     if (importing)
         return std::make_unique<CImportDlg>(&grid);
     return std::make_unique<CExportDlg>(&grid);
+}
+
+// Types each text into the edit field of its id, in order, then presses OK.
+void FillInAndOk(const CExchangeDlg& dlg, std::initializer_list<std::pair<int, QString>> fields)
+{
+    for (const auto& [id, text] : fields)
+        Edit(dlg, id)->setText(text);
+    Button(dlg, IDOK)->click();
 }
 
 // Answers the next real file dialog as a user would: it types a name into the dialog's file
@@ -171,10 +181,9 @@ void ExchangeDlgTest::exportWholeGrid()
     MessageCapture boxes;
     CExportDlg dlg(&grid);
     QVERIFY(ShowActive(dlg));
-    Edit(dlg, IDC_FILE)->setText(Path("whole.txt"));
-    Edit(dlg, IDC_SPACE_LETTER)->setText(QStringLiteral("-."));
-    Edit(dlg, IDC_LIFE_LETTER)->setText(QStringLiteral("#"));
-    Button(dlg, IDOK)->click();
+    FillInAndOk(dlg,
+        { { IDC_FILE, Path("whole.txt") }, { IDC_SPACE_LETTER, QStringLiteral("-.") },
+            { IDC_LIFE_LETTER, QStringLiteral("#") } });
 
     QCOMPARE(boxes.texts, QStringList { QStringLiteral("Export Completed.") });
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -251,8 +260,7 @@ void ExchangeDlgTest::fileFailureTellsFixedTextThenReason()
     MessageCapture boxes;
     const std::unique_ptr<CExchangeDlg> dlg = MakeExchangeDlg(importing, grid);
     QVERIFY(ShowActive(*dlg));
-    Edit(*dlg, IDC_FILE)->setText(file);
-    Button(*dlg, IDOK)->click();
+    FillInAndOk(*dlg, { { IDC_FILE, file } });
 
     QCOMPARE(boxes.texts.size(), 1);
     QStringList lines = boxes.texts[0].split(QLatin1Char('\n'));
@@ -325,10 +333,7 @@ void ExchangeDlgTest::importGlider()
     MessageCapture boxes;
     CImportDlg dlg(&grid);
     QVERIFY(ShowActive(dlg));
-    Edit(dlg, IDC_FILE)->setText(Path("glider.txt"));
-    Edit(dlg, IDC_LR_MARGIN)->setText(lr);
-    Edit(dlg, IDC_TB_MARGIN)->setText(tb);
-    Button(dlg, IDOK)->click();
+    FillInAndOk(dlg, { { IDC_FILE, Path("glider.txt") }, { IDC_LR_MARGIN, lr }, { IDC_TB_MARGIN, tb } });
 
     QCOMPARE(boxes.texts, QStringList { QStringLiteral("Import Completed.") });
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -349,8 +354,7 @@ void ExchangeDlgTest::importUnreadableFileLeavesGrid()
     MessageCapture boxes;
     CImportDlg dlg(&grid);
     QVERIFY(ShowActive(dlg));
-    Edit(dlg, IDC_FILE)->setText(Path("missing.txt"));
-    Button(dlg, IDOK)->click();
+    FillInAndOk(dlg, { { IDC_FILE, Path("missing.txt") } });
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Import File Failed.")), qPrintable(boxes.texts[0]));
     QVERIFY2(boxes.texts[0].contains(QStringLiteral("missing.txt")), qPrintable(boxes.texts[0]));
@@ -369,9 +373,7 @@ void ExchangeDlgTest::importRefusesEmptyLife()
     MessageCapture boxes;
     CImportDlg dlg(&grid);
     QVERIFY(ShowActive(dlg));
-    Edit(dlg, IDC_FILE)->setText(Path("glider.txt"));
-    Edit(dlg, IDC_LIFE_LETTER)->clear();
-    Button(dlg, IDOK)->click();
+    FillInAndOk(dlg, { { IDC_FILE, Path("glider.txt") }, { IDC_LIFE_LETTER, QString() } });
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(dlg.isVisible());
     QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_LIFE_LETTER));
@@ -418,20 +420,17 @@ void ExchangeDlgTest::exportThenImportRoundTrip()
     {
         CExportDlg dlg(&grid);
         QVERIFY(ShowActive(dlg));
-        Edit(dlg, IDC_FILE)->setText(Path("round.txt"));
-        Edit(dlg, IDC_LIFE_LETTER)->setText(QStringLiteral("##"));
-        Edit(dlg, IDC_SPACE_LETTER)->setText(QStringLiteral(".."));
-        Button(dlg, IDOK)->click();
+        FillInAndOk(dlg,
+            { { IDC_FILE, Path("round.txt") }, { IDC_LIFE_LETTER, QStringLiteral("##") },
+                { IDC_SPACE_LETTER, QStringLiteral("..") } });
     }
     CCellGrid back;
     {
         CImportDlg dlg(&back);
         QVERIFY(ShowActive(dlg));
-        Edit(dlg, IDC_FILE)->setText(Path("round.txt"));
-        Edit(dlg, IDC_LIFE_LETTER)->setText(QStringLiteral("##"));
-        Edit(dlg, IDC_LR_MARGIN)->setText(QStringLiteral("0"));
-        Edit(dlg, IDC_TB_MARGIN)->setText(QStringLiteral("0"));
-        Button(dlg, IDOK)->click();
+        FillInAndOk(dlg,
+            { { IDC_FILE, Path("round.txt") }, { IDC_LIFE_LETTER, QStringLiteral("##") },
+                { IDC_LR_MARGIN, QStringLiteral("0") }, { IDC_TB_MARGIN, QStringLiteral("0") } });
     }
     QCOMPARE(boxes.texts,
         (QStringList { QStringLiteral("Export Completed."), QStringLiteral("Import Completed.") }));
@@ -453,11 +452,7 @@ void ExchangeDlgTest::referencePicksPath()
     CCellGrid grid;
     for (bool importing : { false, true }) {
         answers = { Path("picked.txt"), QString() };
-        std::unique_ptr<CExchangeDlg> dlg;
-        if (importing)
-            dlg = std::make_unique<CImportDlg>(&grid);
-        else
-            dlg = std::make_unique<CExportDlg>(&grid);
+        const std::unique_ptr<CExchangeDlg> dlg = MakeExchangeDlg(importing, grid);
         QVERIFY(ShowActive(*dlg));
         Button(*dlg, IDC_REFERENCE)->click();
         QCOMPARE(Edit(*dlg, IDC_FILE)->text(), Path("picked.txt"));
