@@ -205,38 +205,38 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
     }
 }
 
-void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+namespace {
+
+// Both passes over a stream that rewind() takes back to its start: the picture is measured, the
+// grid sized for it, then the picture placed.
+template <typename Rewind>
+void ImportTwice(
+    CByteStream& stream, Rewind rewind, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
-    RequireLife(life);
-    CMemoryStream stream(bytes);
     PictureSize size;
     {
         CArchive ar(&stream, CArchive::load);
         size = MeasurePicture(ar, life);
     }
     PrepareGrid(grid, size, lrMargin, tbMargin);
-    stream.Rewind();
+    rewind();
     CArchive ar(&stream, CArchive::load);
     PlacePicture(ar, grid, lrMargin, tbMargin, life);
 }
 
-namespace {
-
-// Both passes over a file that can be read again from its start.
 void ImportTwice(CFile& file, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
-    PictureSize size;
-    {
-        CArchive ar(&file, CArchive::load);
-        size = MeasurePicture(ar, life);
-    }
-    PrepareGrid(grid, size, lrMargin, tbMargin);
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    PlacePicture(ar, grid, lrMargin, tbMargin, life);
+    ImportTwice(file, [&file] { file.SeekToBegin(); }, grid, lrMargin, tbMargin, life);
 }
 
 } // namespace
+
+void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+{
+    RequireLife(life);
+    CMemoryStream stream(bytes);
+    ImportTwice(stream, [&stream] { stream.Rewind(); }, grid, lrMargin, tbMargin, life);
+}
 
 void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life)
