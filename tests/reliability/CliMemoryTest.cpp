@@ -67,11 +67,11 @@ class CliMemory : public testing::TestWithParam<Case> { };
 TEST_P(CliMemory, SaysSoExitsOneAndWritesNothing)
 {
     const Case& c = GetParam();
-    reliability::TempDir dir;
-    reliability::WriteFileBytes(dir.File("in.tsl"), kHugeDocument);
-    reliability::WriteFileBytes(dir.File("pic.txt"), "O.O\n");
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.File("in.tsl"), kHugeDocument);
+    testsupport::WriteFileBytes(dir.File("pic.txt"), "O.O\n");
     const std::string previous = "previous output\n";
-    reliability::WriteFileBytes(dir.File("out"), previous);
+    testsupport::WriteFileBytes(dir.File("out"), previous);
     std::vector<std::string> args;
     for (std::string a : c.args) {
         if (a == "{in}")
@@ -87,7 +87,7 @@ TEST_P(CliMemory, SaysSoExitsOneAndWritesNothing)
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.size), std::string::npos) << run.err;
-    EXPECT_EQ(reliability::ReadFileBytes(dir.File("out")), previous);
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.File("out")), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3)
         << "a file was left behind";
 }
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliMemory, testing::ValuesIn(kCases),
 // The same limit leaves ordinary work alone, so the failures above come from the size alone.
 TEST(CliMemoryLimit, SmallGridsStillRun)
 {
-    reliability::TempDir dir;
+    testsupport::TempDir dir;
     const auto run = RunLimited(
         { "new", "resize=2000,2000", "random=40", "evolve=5", "turn-right", "-o", dir.File("out.tsl") });
     EXPECT_EQ(run.status, 0) << run.err;

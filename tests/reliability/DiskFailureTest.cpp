@@ -103,7 +103,7 @@ void SetUpFailure(Failure failure, const std::string& folder)
             || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || mount("tessarel-full", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
             _exit(kCannotSetUp);
-        reliability::WriteFileBytes(folder + "/previous.out", kPrevious);
+        testsupport::WriteFileBytes(folder + "/previous.out", kPrevious);
         break;
     }
 }
@@ -117,12 +117,12 @@ TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
     if (writer == Writer::Cli)
         GTEST_SKIP() << "tessarel-cli is not built";
 #endif
-    reliability::TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string folder = dir.File("out");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string target = folder + "/previous.out";
-    reliability::WriteFileBytes(target, kPrevious);
+    testsupport::WriteFileBytes(target, kPrevious);
 
     auto grid = BigGrid();
     const auto result = reliability::RunInChild([&] {
@@ -148,13 +148,13 @@ TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
                     std::string("the message does not name the file: ") + e.what());
             }
         }
-        Check(reliability::ReadFileBytes(target) == kPrevious, "the previous file changed");
+        Check(testsupport::ReadFileBytes(target) == kPrevious, "the previous file changed");
         Check(FolderEntries(folder) == entries, "a temporary file was left in the folder");
     });
     if (result.exited && result.status == kCannotSetUp)
         GTEST_SKIP() << "a small tmpfs needs root and mount rights";
     EXPECT_TRUE(result.Passed()) << "child status " << result.status << ": " << result.messages;
-    EXPECT_EQ(reliability::ReadFileBytes(target), kPrevious);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), kPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiskFailure,

@@ -1,5 +1,7 @@
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards with all it holds.
 #pragma once
+
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +10,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_dir = std::filesystem::path(::testing::TempDir())
-            / ("tessarel-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     static void WriteText(const std::string& path, const std::string& text)
@@ -47,5 +34,6 @@ protected:
         return found;
     }
 
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_temp;
+    std::filesystem::path m_dir { m_temp.Path() };
 };

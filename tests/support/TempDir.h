@@ -1,9 +1,9 @@
-// Scratch folders and whole-file reads and writes for the reliability tests.
+// Scratch folders and whole-file reads and writes for the tests.
 #pragma once
 
 #include <string>
 
-namespace reliability {
+namespace testsupport {
 
 // A fresh empty folder under the temporary folder; removed with its contents by the destructor.
 class TempDir {
@@ -22,4 +22,4 @@ private:
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
-} // namespace reliability
+} // namespace testsupport

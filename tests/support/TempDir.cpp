@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace reliability {
+namespace testsupport {
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessarel-rel-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessarel-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     m_strPath = pattern;
@@ -44,4 +44,4 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-} // namespace reliability
+} // namespace testsupport
