@@ -1,8 +1,11 @@
 #include "CellPlacer.h"
 
+#include "CThreadPool.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -50,11 +53,64 @@ const char* ParseCount(const char* start, std::int64_t& value)
     return s;
 }
 
+// Calls run(state, count) for each run of the plain lines in text[0, size), in order (counts at
+// least 1; large ones saturate). The letters and the lines' NULs are found 64 characters at a
+// time as bit masks, so that the runs are taken from letter to letter without a chain of
+// dependent loads; up to 64 bytes after text + size are read.
+template <typename Run> void ForEachPlainRun(const char* text, std::size_t size, Run run)
+{
+    std::size_t previous = 0; // the last letter or NUL
+    for (std::size_t base = 0; base < size; base += 64) {
+        std::uint64_t bounds = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + 16 * i));
+            const __m128i mark
+                = _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('9')), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+            bounds |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(mark)))
+                << (16 * i);
+        }
+        if (size - base < 64)
+            bounds &= (std::uint64_t(1) << (size - base)) - 1;
+        if (base == 0)
+            bounds &= bounds - 1;
+        for (; bounds != 0; bounds &= bounds - 1) {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bounds));
+            const char letter = text[previous];
+            if (letter != '\0') [[likely]] {
+                const std::size_t digits = at - previous - 1;
+                const auto d1
+                    = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 1]) - '0');
+                const auto d2
+                    = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 2]) - '0');
+                const std::uint64_t byDigits[3] = { 0, d1, d1 * 10 + d2 };
+                std::uint64_t n = byDigits[std::min<std::size_t>(digits, 2)];
+                if (digits > 2) [[unlikely]] {
+                    for (std::size_t i = previous + 3; i < at; ++i)
+                        n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
+                }
+                run(static_cast<std::uint8_t>(letter - 'A'), n + (n == 0));
+            }
+            previous = at;
+        }
+    }
+}
+
+// A piece of a block of plain lines: whole lines, text[begin, end).
+struct PlainPiece {
+    const char* begin;
+    const char* end;
+    std::uint64_t cells; // the sum of its runs' counts
+    std::uint8_t lastState;
+    std::int64_t first; // where its first cell goes
+};
+
+constexpr int kMaxPieces = 64;
+
 } // namespace
 
-CellPlacer::CellPlacer(CCellGrid& grid, std::int32_t layoutWidth)
+CellPlacer::CellPlacer(CCellGrid& grid, std::int32_t layoutWidth, std::size_t bandBytes)
     : m_grid(grid)
-    , m_band(grid)
+    , m_band(grid, bandBytes)
     , m_layoutWidth(layoutWidth)
     , m_limit(std::int64_t(layoutWidth) * grid.m_height)
 {
@@ -201,6 +257,128 @@ const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
     m_k = std::int64_t(y) * width + (dst - row);
     m_spillEnd = std::max(m_spillEnd, std::min<std::int64_t>(std::int64_t(y + 1) * width, m_k + kShortRun));
     return stop == length ? line + length : line + previous;
+}
+
+bool CellPlacer::CopyPlainLine(const char* line, std::size_t length, char* out)
+{
+    std::memcpy(out, line, length);
+    std::memset(out + length, 0, 16);
+    if (length == 0 || static_cast<unsigned char>(*line - 'A') >= 5)
+        return false;
+    for (std::size_t i = 0; i < length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i letter = _mm_and_si128(
+            _mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('E' + 1)));
+        const __m128i digit = _mm_and_si128(
+            _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
+        if (length - i < 16)
+            odd &= (std::uint32_t(1) << (length - i)) - 1;
+        if (odd != 0)
+            return false;
+    }
+    return true;
+}
+
+void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
+{
+    if (m_layoutWidth != m_grid.m_width) {
+        for (const char* p = text; p < text + size && !Full(); p += std::strlen(p) + 1)
+            PlaceLine(p, std::strlen(p));
+        return;
+    }
+    parts = std::clamp(parts, 1, kMaxPieces);
+    std::array<PlainPiece, kMaxPieces> pieces;
+    int count = 0;
+    for (const char* begin = text; begin < text + size && count < parts;) {
+        const char* end = count == parts - 1
+            ? text + size
+            : std::max(begin + 1, text + size * std::size_t(count + 1) / std::size_t(parts));
+        while (end < text + size && end[-1] != '\0')
+            ++end;
+        if (end > begin)
+            pieces[count++] = { begin, end, 0, Empty, 0 };
+        begin = end;
+    }
+    if (count == 0)
+        return;
+
+    auto countCells = [&](int i) {
+        PlainPiece& piece = pieces[i];
+        std::uint64_t cells = 0;
+        std::uint8_t last = Empty;
+        ForEachPlainRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin),
+            [&](std::uint8_t state, std::uint64_t n) {
+                cells += n;
+                last = state;
+            });
+        piece.cells = cells;
+        piece.lastState = last;
+    };
+    CThreadPool::Shared().Run(count, countCells);
+
+    const std::int64_t width = m_layoutWidth;
+    int from = 0; // the first piece of the batch placed next
+    int to = 0;
+    auto place = [&](int part) {
+        const PlainPiece& piece = pieces[from + part];
+        const std::int64_t end = piece.first + static_cast<std::int64_t>(piece.cells);
+        const std::int64_t endRow = end / width;
+        auto y = piece.first / width;
+        std::uint8_t* row = m_band.Row(static_cast<std::int32_t>(y));
+        std::uint8_t* rowEnd = row + width;
+        std::uint8_t* dst = row + (piece.first - y * width);
+        // Vector stores may write up to here: the piece's own cells, and the row's padding when
+        // the piece goes on to the row's end (no other piece writes there).
+        std::uint8_t* safe = y == endRow ? row + (end - y * width) : rowEnd + kShortRun;
+        ForEachPlainRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin),
+            [&](std::uint8_t state, std::uint64_t n) {
+                if (n <= kShortRun && dst + n <= rowEnd) [[likely]] {
+                    if (dst + kShortRun <= safe)
+                        StoreRun(dst, state);
+                    else
+                        std::memset(dst, state, static_cast<std::size_t>(n));
+                    dst += n;
+                    return;
+                }
+                while (n > 0) {
+                    if (dst == rowEnd) {
+                        ++y;
+                        row = m_band.Row(static_cast<std::int32_t>(y));
+                        rowEnd = row + width;
+                        dst = row;
+                        safe = y == endRow ? row + (end - y * width) : rowEnd + kShortRun;
+                    }
+                    const auto m = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(rowEnd - dst));
+                    std::memset(dst, state, static_cast<std::size_t>(m));
+                    dst += m;
+                    n -= m;
+                }
+            });
+    };
+
+    while (from < count && !Full()) {
+        const auto y = static_cast<std::int32_t>(m_k / width);
+        RowFor(y);
+        const std::int64_t bandEnd
+            = std::min<std::int64_t>(std::int64_t(m_band.First() + m_band.Count()) * width, m_limit);
+        std::int64_t k = m_k;
+        for (to = from; to < count && pieces[to].cells <= static_cast<std::uint64_t>(bandEnd - k); ++to) {
+            pieces[to].first = k;
+            k += static_cast<std::int64_t>(pieces[to].cells);
+        }
+        if (to > from) {
+            CThreadPool::Shared().Run(to - from, place);
+            m_k = k;
+            m_state = pieces[to - 1].lastState;
+            from = to;
+            continue;
+        }
+        // Reaches past the band or the grid's end: line by line.
+        for (const char* p = pieces[from].begin; p < pieces[from].end && !Full(); p += std::strlen(p) + 1)
+            PlaceLine(p, std::strlen(p));
+        ++from;
+    }
 }
 
 std::uint8_t* CellPlacer::RowFor(std::int32_t y)

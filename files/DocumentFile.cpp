@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,16 +83,50 @@ void ReadRule(const char* line, std::uint8_t (&flags)[9])
         flags[i] = i < length && line[i] == '1';
 }
 
+// Grids from this many cells read the plain lines in blocks placed on several threads.
+constexpr std::int64_t kBlockReadCells = std::int64_t(1) << 16;
+// A block holds about this much text; the reading stays near a block ahead of the placing.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
+// The last cells of a grid (an eighth, at most this many) are read line by line, so that the
+// lines after them stay unread (as far as a block of lines can place that few cells).
+constexpr std::int64_t kLineByLineTail = std::int64_t(1) << 21;
+// Big enough for a band switch only every few blocks.
+constexpr std::size_t kBlockBandBytes = std::size_t(1) << 24;
+
 void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* line)
 {
-    CellPlacer placer(grid, layoutWidth);
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    const bool blocks = layoutWidth == grid.m_width && threads > 1
+        && std::int64_t(grid.m_width) * grid.m_height >= kBlockReadCells;
+    const std::int64_t tail = std::min(kLineByLineTail, std::int64_t(grid.m_width) * grid.m_height / 8);
+    CellPlacer placer(grid, layoutWidth, blocks ? kBlockBandBytes : RowBand::kDefaultBytes);
+    std::vector<char> block(blocks ? kBlockBytes + kLineMax + CellPlacer::kPlainPadding : 0);
+    std::size_t used = 0;
+    const auto flush = [&] {
+        if (used == 0)
+            return;
+        std::memset(block.data() + used, 0, CellPlacer::kPlainPadding);
+        placer.PlaceLines(block.data(), used, threads);
+        used = 0;
+    };
     std::size_t length = 0;
     while (!placer.Full()) {
         const char* text = ar.ReadStringInPlace(line, kLineMax, length);
         if (!text)
             break;
+        if (blocks && length < static_cast<std::size_t>(kLineMax) && placer.Remaining() > tail
+            && CellPlacer::CopyPlainLine(text, length, block.data() + used)) {
+            used += length + 1;
+            if (used >= kBlockBytes)
+                flush();
+            continue;
+        }
+        flush();
+        if (placer.Full())
+            break;
         placer.PlaceLine(text, length);
     }
+    flush();
 }
 
 // The text after a run's letter for counts below 100, and the run's whole length (0 for a

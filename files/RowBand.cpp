@@ -1,22 +1,44 @@
 #include "RowBand.h"
 
+#include "CThreadPool.h"
 #include "TransposeTile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
-constexpr std::size_t kBandBytes = std::size_t(1) << 21;
+
+// Bands from this size are transposed on several threads, each taking its own columns.
+constexpr std::size_t kParallelBytes = std::size_t(1) << 22;
+
+// Runs tiles(x0, x1) over the band's columns, cut at multiples of the tile width.
+template <typename Tiles> void ForColumnRanges(std::int32_t width, std::size_t bytes, Tiles tiles)
+{
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    const std::int32_t tileCount = (width + kTransposeTile - 1) / kTransposeTile;
+    const int parts = bytes >= kParallelBytes ? std::min(threads, tileCount) : 1;
+    auto part = [&](int i) {
+        const std::int32_t x0 = tileCount * i / parts * kTransposeTile;
+        const std::int32_t x1 = std::min(width, tileCount * (i + 1) / parts * kTransposeTile);
+        tiles(x0, x1);
+    };
+    if (parts <= 1)
+        part(0);
+    else
+        CThreadPool::Shared().Run(parts, part);
 }
 
-RowBand::RowBand(CCellGrid& grid)
+} // namespace
+
+RowBand::RowBand(CCellGrid& grid, std::size_t bytes)
     : m_pGrid(&grid)
     , m_width(grid.m_width)
     , m_stride((static_cast<std::size_t>(grid.m_width) + 63) / 64 * 64 + 64)
 {
     // Whole tiles of rows where the grid has them, so that the transposition rarely goes cell
     // by cell.
-    std::size_t rows = std::max<std::size_t>(1, kBandBytes / m_stride);
+    std::size_t rows = std::max<std::size_t>(1, bytes / m_stride);
     rows = rows < kTransposeTile ? kTransposeTile : rows / kTransposeTile * kTransposeTile;
     m_rows = static_cast<std::int32_t>(std::min<std::size_t>(rows, static_cast<std::size_t>(grid.m_height)));
     m_cells.resize(static_cast<std::size_t>(m_rows) * m_stride);
@@ -35,54 +57,58 @@ void RowBand::Load(std::int32_t first)
     m_first = first;
     m_count = std::max(0, std::min(m_rows, m_pGrid->m_height - first));
     const std::size_t w = m_stride;
-    alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
-    const std::uint8_t* from[kTransposeTile];
-    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTransposeTile) {
-        const std::int32_t x1 = std::min(m_width, x0 + kTransposeTile);
-        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
-            const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
-            if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
-                for (int c = 0; c < kTransposeTile; ++c)
-                    from[c] = m_pGrid->Column(x0 + c) + first + i0;
-                TransposeTileSse2(from, tile);
-                for (int r = 0; r < kTransposeTile; ++r)
-                    std::memcpy(
-                        m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0, tile[r], kTransposeTile);
-                continue;
-            }
-            for (std::int32_t x = x0; x < x1; ++x) {
-                const std::uint8_t* column = m_pGrid->Column(x) + first;
-                std::uint8_t* out = m_cells.data() + x;
-                for (std::int32_t i = i0; i < i1; ++i)
-                    out[static_cast<std::size_t>(i) * w] = column[i];
+    ForColumnRanges(m_width, m_cells.size(), [&](std::int32_t xFrom, std::int32_t xTo) {
+        alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
+        const std::uint8_t* from[kTransposeTile];
+        for (std::int32_t x0 = xFrom; x0 < xTo; x0 += kTransposeTile) {
+            const std::int32_t x1 = std::min(xTo, x0 + kTransposeTile);
+            for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
+                const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
+                if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
+                    for (int c = 0; c < kTransposeTile; ++c)
+                        from[c] = m_pGrid->Column(x0 + c) + first + i0;
+                    TransposeTileSse2(from, tile);
+                    for (int r = 0; r < kTransposeTile; ++r)
+                        std::memcpy(m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0, tile[r],
+                            kTransposeTile);
+                    continue;
+                }
+                for (std::int32_t x = x0; x < x1; ++x) {
+                    const std::uint8_t* column = m_pGrid->Column(x) + first;
+                    std::uint8_t* out = m_cells.data() + x;
+                    for (std::int32_t i = i0; i < i1; ++i)
+                        out[static_cast<std::size_t>(i) * w] = column[i];
+                }
             }
         }
-    }
+    });
 }
 
 void RowBand::Store()
 {
     const std::size_t w = m_stride;
-    alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
-    const std::uint8_t* from[kTransposeTile];
-    for (std::int32_t x0 = 0; x0 < m_width; x0 += kTransposeTile) {
-        const std::int32_t x1 = std::min(m_width, x0 + kTransposeTile);
-        for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
-            const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
-            if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
-                for (int r = 0; r < kTransposeTile; ++r)
-                    from[r] = m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0;
-                TransposeTileSse2(from, tile);
-                for (int c = 0; c < kTransposeTile; ++c)
-                    std::memcpy(m_pGrid->Column(x0 + c) + m_first + i0, tile[c], kTransposeTile);
-                continue;
-            }
-            for (std::int32_t x = x0; x < x1; ++x) {
-                std::uint8_t* column = m_pGrid->Column(x) + m_first;
-                const std::uint8_t* in = m_cells.data() + x;
-                for (std::int32_t i = i0; i < i1; ++i)
-                    column[i] = in[static_cast<std::size_t>(i) * w];
+    ForColumnRanges(m_width, m_cells.size(), [&](std::int32_t xFrom, std::int32_t xTo) {
+        alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
+        const std::uint8_t* from[kTransposeTile];
+        for (std::int32_t x0 = xFrom; x0 < xTo; x0 += kTransposeTile) {
+            const std::int32_t x1 = std::min(xTo, x0 + kTransposeTile);
+            for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
+                const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
+                if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
+                    for (int r = 0; r < kTransposeTile; ++r)
+                        from[r] = m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0;
+                    TransposeTileSse2(from, tile);
+                    for (int c = 0; c < kTransposeTile; ++c)
+                        std::memcpy(m_pGrid->Column(x0 + c) + m_first + i0, tile[c], kTransposeTile);
+                    continue;
+                }
+                for (std::int32_t x = x0; x < x1; ++x) {
+                    std::uint8_t* column = m_pGrid->Column(x) + m_first;
+                    const std::uint8_t* in = m_cells.data() + x;
+                    for (std::int32_t i = i0; i < i1; ++i)
+                        column[i] = in[static_cast<std::size_t>(i) * w];
+                }
             }
         }
-    }
+    });
 }

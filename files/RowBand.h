@@ -5,12 +5,16 @@
 
 #include "CCellGrid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class RowBand {
 public:
-    explicit RowBand(CCellGrid& grid);
+    // About this many bytes of rows, in whole tiles of 128 rows where the grid has them.
+    static constexpr std::size_t kDefaultBytes = std::size_t(1) << 21;
+
+    explicit RowBand(CCellGrid& grid, std::size_t bytes = kDefaultBytes);
     // For reading only; Store must not be called.
     explicit RowBand(const CCellGrid& grid);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,3 +141,137 @@ TEST(CellPlacer, FastParserAcrossBands)
 }
 
 } // namespace
+
+// Blocks of plain lines placed on several threads against the same lines placed one by one:
+// pieces that end inside a row, runs that cross pieces, rows and bands, grids of odd sizes,
+// text that stops early or holds more runs than the grid has cells, and plain blocks
+// alternating with lines that need the general parser (the state carries over).
+struct BlockCase {
+    const char* name;
+    int width, height;
+    int parts;
+    std::size_t bandBytes;
+    int runsPerLine, lines;
+    int maxCount; // counts of 1 .. maxCount, some written with leading zeros or many digits
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class CellPlacerBlockTest : public ::testing::TestWithParam<BlockCase> { };
+
+std::string RandomPlainLine(std::mt19937& rng, int runs, int maxCount)
+{
+    std::string line;
+    for (int i = 0; i < runs; ++i) {
+        line += static_cast<char>('A' + rng() % 5);
+        const unsigned pick = rng() % 16;
+        const auto n = 1 + rng() % static_cast<unsigned>(maxCount);
+        if (pick < 5)
+            continue;
+        if (pick == 5)
+            line += "0";
+        else if (pick == 6)
+            line += "00" + std::to_string(n);
+        else if (pick == 7)
+            line += std::string(1 + rng() % 20, '9'); // past the grid
+        else
+            line += std::to_string(n);
+    }
+    return line;
+}
+
+TEST_P(CellPlacerBlockTest, PlacesWhatLineByLinePlacingDoes)
+{
+    const BlockCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.width * 131 + c.height * 7 + c.parts));
+    for (int round = 0; round < 25; ++round) {
+        auto before = MakeRandomGrid(rng, ShapeParams(c.width, c.height));
+        auto blocks = CopyGrid(*before);
+        auto lines = CopyGrid(*before);
+        const int count = 1 + static_cast<int>(rng() % static_cast<unsigned>(c.lines));
+        std::vector<std::string> text;
+        for (int i = 0; i < count; ++i) {
+            const bool odd = rng() % 12 == 0;
+            std::string line = RandomPlainLine(
+                rng, 1 + static_cast<int>(rng() % static_cast<unsigned>(c.runsPerLine)), c.maxCount);
+            text.push_back(odd ? std::to_string(rng() % 30) + line : line);
+        }
+        std::string all;
+        {
+            CellPlacer a(*blocks, c.width, c.bandBytes);
+            CellPlacer b(*lines, c.width);
+            std::string block;
+            const auto flush = [&] {
+                if (block.empty())
+                    return;
+                const std::size_t size = block.size();
+                block.append(CellPlacer::kPlainPadding, '\0');
+                a.PlaceLines(block.data(), size, c.parts);
+                block.clear();
+            };
+            for (const std::string& line : text) {
+                all += line + "|";
+                std::vector<char> copy(line.size() + CellPlacer::kPlainPadding);
+                if (CellPlacer::CopyPlainLine(line.data(), line.size(), copy.data())) {
+                    block.append(line).push_back('\0');
+                    if (rng() % 4 == 0)
+                        flush();
+                } else {
+                    flush();
+                    if (!a.Full())
+                        a.PlaceLine(line.c_str(), line.size());
+                }
+                if (!b.Full())
+                    b.PlaceLine(line.c_str(), line.size());
+            }
+            flush();
+            ASSERT_EQ(a.Full(), b.Full()) << "round " << round;
+            ASSERT_EQ(a.Remaining(), b.Remaining()) << "round " << round;
+        }
+        ASSERT_EQ(CellDifference(*lines, *blocks), "") << "round " << round << ": " << all.substr(0, 400);
+    }
+}
+
+const BlockCase kBlockCases[] = {
+    { "OneCellWideManyParts", 1, 300, 7, 1, 5, 30, 3 },
+    { "OddSizeStopsEarly", 37, 53, 3, 1, 20, 6, 20 },
+    { "OddSizeOverruns", 37, 53, 5, 1, 60, 40, 30 },
+    { "RunsCrossRowsAndPieces", 13, 400, 16, 1, 30, 40, 60 },
+    { "WideRowsBands", 300, 700, 9, 1, 200, 30, 400 },
+    { "OnePart", 64, 260, 1, 1, 100, 20, 40 },
+    { "BandHoldsTheGrid", 129, 131, 4, std::size_t(1) << 24, 120, 30, 70 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CellPlacerBlockTest, ::testing::ValuesIn(kBlockCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellPlacer, PlainLinesAreLettersWithDigits)
+{
+    const struct {
+        const char* line;
+        bool plain;
+    } cases[] = {
+        { "A", true },
+        { "E12B3", true },
+        { "A0C007", true },
+        { "", false },
+        { "3A", false },
+        { "A 3", false },
+        { "A-3", false },
+        { "AF", false },
+        { "Aa", false },
+        { "A\t", false },
+        { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA+", false },
+        { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1", true },
+    };
+    for (const auto& c : cases) {
+        const std::size_t length = std::strlen(c.line);
+        std::vector<char> out(length + CellPlacer::kPlainPadding, 'x');
+        EXPECT_EQ(CellPlacer::CopyPlainLine(c.line, length, out.data()), c.plain) << c.line;
+        EXPECT_EQ(std::string(out.data()), c.line);
+    }
+    // A NUL inside the length is not plain.
+    char withNul[] = { 'A', '\0', 'B' };
+    std::vector<char> out(3 + CellPlacer::kPlainPadding);
+    EXPECT_FALSE(CellPlacer::CopyPlainLine(withNul, 3, out.data()));
+}

@@ -1,8 +1,13 @@
+#include "CellPlacer.h"
 #include "GridText.h"
+#include "RandomGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -166,6 +171,54 @@ TEST(ReadGrid, MoreRunsThanCellsPlaceOnlyInside)
     EXPECT_EQ(grid.GetCell(14, 15), Empty);
     EXPECT_EQ(grid.Column(0)[16], Empty) << "the ring below the grid";
     EXPECT_EQ(grid.Column(16)[0], Empty) << "the ring right of the grid";
+}
+
+// Grids this big read their plain lines in blocks on several threads: the same cells as placing
+// every line in turn, with lines the general parser needs among them, text that stops early and
+// text that goes on past the grid's end.
+TEST(ReadGrid, BigGridReadsLikeLineByLine)
+{
+    std::mt19937 rng(5);
+    for (const double share : { 0.4, 1.0, 1.3 }) {
+        const int width = 301;
+        const int height = 263;
+        std::vector<std::string> lines;
+        for (double cells = 0; cells < share * width * height;) {
+            std::string line = rng() % 15 == 0 ? " 3" : "";
+            for (int runs = 1 + static_cast<int>(rng() % 400); runs > 0; --runs) {
+                const auto n = 1 + rng() % (rng() % 10 == 0 ? 900 : 9);
+                line += static_cast<char>('A' + rng() % 5);
+                if (n > 1)
+                    line += std::to_string(n);
+                cells += n;
+            }
+            lines.push_back(line);
+        }
+        std::string text = kHead + "301 263\nPLAIN\n0\n0\n0\n";
+        for (const std::string& line : lines)
+            text += line + "\n";
+        CCellGrid grid;
+        ReadFromString(text, grid);
+
+        CCellGrid expected;
+        expected.Resize(width, height);
+        {
+            CellPlacer placer(expected, width);
+            for (const std::string& line : lines)
+                if (!placer.Full())
+                    placer.PlaceLine(line.c_str(), line.size());
+        }
+        EXPECT_EQ(CellDifference(expected, grid), "") << "share " << share;
+    }
+}
+
+TEST(ReadGrid, BigRandomGridRoundTrips)
+{
+    std::mt19937 rng(9);
+    auto grid = MakeRandomGrid(rng, ShapeParams(517, 389));
+    CCellGrid read;
+    ReadFromString(WriteToString(*grid), read);
+    EXPECT_EQ(CellDifference(*grid, read), "");
 }
 
 } // namespace
