@@ -1,7 +1,5 @@
-#include "CArchive.h"
 #include "CCellGrid.h"
-#include "CMemoryStream.h"
-#include "DocumentFile.h"
+#include "DocumentText.h"
 #include "TempFolder.h"
 #include "TextPicture.h"
 
@@ -50,15 +48,6 @@ protected:
     std::string Read(const std::string& name) const { return ReadText(Path(name)); }
     void Write(const std::string& name, const std::string& text) const { WriteText(Path(name), text); }
 };
-
-std::string DocumentText(const CCellGrid& grid)
-{
-    CMemoryStream stream;
-    CArchive ar(&stream, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
-    return stream.Data();
-}
 
 std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
 {
@@ -109,7 +98,7 @@ TEST_F(CliRunTest, OperationsDoWhatTheEngineDoes)
     grid.Evolve(4);
     grid.ReverseUD();
     grid.TurnRight();
-    EXPECT_EQ(Read("out.tsl"), DocumentText(grid));
+    EXPECT_EQ(Read("out.tsl"), WriteToString(grid));
     EXPECT_EQ(r.out, InfoText(grid, "B36/S23", CountLive(grid)));
 }
 
@@ -189,7 +178,7 @@ TEST_F(CliRunTest, ImportFromPipes)
 // redirected to keeps what it held, and --info goes to standard error.
 TEST_F(CliRunTest, StandardOutputByName)
 {
-    const std::string document = DocumentText(CCellGrid {});
+    const std::string document = WriteToString(CCellGrid {});
     const std::string picture = [] {
         std::string s;
         for (int i = 0; i < 64; ++i)
@@ -220,7 +209,7 @@ TEST_F(CliRunTest, DanglingLinkAsOutput)
     const RunResult r = Cli("new -o dl");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(m_dir / "dl"));
-    EXPECT_EQ(Read("dest.tsl"), DocumentText(CCellGrid {}));
+    EXPECT_EQ(Read("dest.tsl"), WriteToString(CCellGrid {}));
 }
 
 // Ctrl-C during a save: the tool ends by the signal, the old file stays and no temporary is left.

@@ -1,28 +1,10 @@
 // Small helpers for the format tests: documents in memory and grids from letters.
 #pragma once
 
-#include "CArchive.h"
 #include "CCellGrid.h"
-#include "CMemoryStream.h"
-#include "DocumentFile.h"
+#include "DocumentText.h"
 
 #include <string>
-
-inline std::string WriteToString(const CCellGrid& grid)
-{
-    CMemoryStream stream;
-    CArchive ar(&stream, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
-    return stream.Data();
-}
-
-inline void ReadFromString(const std::string& text, CCellGrid& grid)
-{
-    CMemoryStream stream(text);
-    CArchive ar(&stream, CArchive::load);
-    ReadGrid(ar, grid);
-}
 
 // The letter of a cell state in the document format, A to E.
 inline char Letter(int state) { return static_cast<char>('A' + state); }

@@ -1,10 +1,8 @@
 // A document cut off at every byte position loads without a crash, and as the tolerant reader
 // says: every line that is there is applied (a cut line as far as it goes), cells described by
 // the runs that are there take their states, and every other cell keeps what it held before.
-#include "CArchive.h"
 #include "CCellGrid.h"
-#include "CMemoryStream.h"
-#include "DocumentFile.h"
+#include "DocumentText.h"
 #include "RandomGrid.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string Write(const CCellGrid& grid)
-{
-    CMemoryStream stream;
-    CArchive ar(&stream, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
-    return stream.Data();
-}
-
-void Read(const std::string& text, CCellGrid& grid)
-{
-    CMemoryStream stream(text);
-    CArchive ar(&stream, CArchive::load);
-    ReadGrid(ar, grid);
-}
 
 // The grid that a file is opened over: content everywhere, other settings than the file's.
 std::unique_ptr<CCellGrid> Before()
@@ -142,13 +124,13 @@ TEST_P(TruncatedDocument, EveryCutLoadsWhatItHolds)
     params.topology = s.topology;
     const auto source = MakeRandomGrid(rng, params);
     source->SetGeneration(123456);
-    const std::string full = Write(*source);
+    const std::string full = WriteToString(*source);
     ASSERT_GT(Lines(full).size(), 8u) << "the cells should span several lines";
     const auto before = Before();
 
     for (std::size_t length = 0; length <= full.size(); ++length) {
         auto grid = CopyGrid(*before);
-        Read(full.substr(0, length), *grid);
+        ReadFromString(full.substr(0, length), *grid);
         const std::string difference = GridDifference(*Expected(*before, *source, full, length), *grid);
         ASSERT_TRUE(difference.empty())
             << "cut after " << length << " of " << full.size() << " bytes: " << difference;
