@@ -74,9 +74,9 @@ void CheckOperation(const CliOperation& op)
     }
 }
 
-// What the runner does with each operation, on a grid kept small: a resize past 256 x 256 and
-// more than 8 generations at a time are cut down, which changes no code path of the engine.
-void Apply(const CliOperation& op, CCellGrid& grid)
+// The operation on a grid kept small: a resize past 256 x 256 and more than 8 generations at a
+// time are cut down, which changes no code path of the engine.
+CliOperation Small(const CliOperation& op)
 {
     CliOperation small = op;
     if (op.kind == CliOpKind::Evolve)
@@ -85,8 +85,11 @@ void Apply(const CliOperation& op, CCellGrid& grid)
         small.a = std::min(op.a, 256);
         small.b = std::min(op.b, 256);
     }
-    ApplyCliOperation(grid, small);
+    return small;
 }
+
+// What the runner does with each operation, on a grid kept small.
+void Apply(const CliOperation& op, CCellGrid& grid) { ApplyCliOperation(grid, Small(op)); }
 
 // A line that starts from the new grid and writes the document to standard output, with
 // operations small enough to run in a moment, is run by the tool's own runner, and what it
@@ -97,8 +100,8 @@ bool RunsInMemory(const CliOptions& options)
         || options.output != "-" || options.exportPicture || options.info)
         return false;
     return std::all_of(options.operations.begin(), options.operations.end(), [](const CliOperation& op) {
-        return (op.kind != CliOpKind::Resize || (op.a <= 256 && op.b <= 256))
-            && (op.kind != CliOpKind::Evolve || op.a <= 8);
+        const CliOperation small = Small(op);
+        return small.a == op.a && small.b == op.b;
     });
 }
 
