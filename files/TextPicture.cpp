@@ -211,7 +211,7 @@ namespace {
 // grid sized for it, then the picture placed.
 template <typename Rewind>
 void ImportTwice(
-    CByteStream& stream, Rewind rewind, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+    CByteStream& stream, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life, Rewind rewind)
 {
     PictureSize size;
     {
@@ -226,7 +226,7 @@ void ImportTwice(
 
 void ImportTwice(CFile& file, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
-    ImportTwice(file, [&file] { file.SeekToBegin(); }, grid, lrMargin, tbMargin, life);
+    ImportTwice(file, grid, lrMargin, tbMargin, life, [&file] { file.SeekToBegin(); });
 }
 
 } // namespace
@@ -235,7 +235,7 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
 {
     RequireLife(life);
     CMemoryStream stream(bytes);
-    ImportTwice(stream, [&stream] { stream.Rewind(); }, grid, lrMargin, tbMargin, life);
+    ImportTwice(stream, grid, lrMargin, tbMargin, life, [&stream] { stream.Rewind(); });
 }
 
 void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
