@@ -8,10 +8,7 @@
 
 namespace {
 
-std::int32_t ClampSize(std::int32_t v)
-{
-    return std::clamp(v, CCellGrid::kMinSize, CCellGrid::kMaxSize);
-}
+std::int32_t ClampSize(std::int32_t v) { return std::clamp(v, CCellGrid::kMinSize, CCellGrid::kMaxSize); }
 
 } // namespace
 

@@ -64,8 +64,7 @@ public:
 
 private:
     void ClearRing();
-    template <typename Source>
-    void Turn(Source source);
+    template <typename Source> void Turn(Source source);
 
     CellBuffer m_cells;
     CellBuffer m_work;

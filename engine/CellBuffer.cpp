@@ -7,10 +7,7 @@
 
 #include <sys/mman.h>
 
-CellBuffer::~CellBuffer()
-{
-    std::free(m_data);
-}
+CellBuffer::~CellBuffer() { std::free(m_data); }
 
 CellBuffer::CellBuffer(CellBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
@@ -73,7 +70,4 @@ CellBuffer AllocColumns(int width, int height)
     return b;
 }
 
-void FreeColumns(CellBuffer& buffer)
-{
-    CellBuffer released(std::move(buffer));
-}
+void FreeColumns(CellBuffer& buffer) { CellBuffer released(std::move(buffer)); }

@@ -41,7 +41,10 @@ public:
 
     // Column x (from -1 to W), pointing at its row 0: Column(x)[-1] and Column(x)[H] are ring cells.
     std::uint8_t* Column(int x) { return m_data + static_cast<std::size_t>(x + 1) * Stride() + 1; }
-    const std::uint8_t* Column(int x) const { return m_data + static_cast<std::size_t>(x + 1) * Stride() + 1; }
+    const std::uint8_t* Column(int x) const
+    {
+        return m_data + static_cast<std::size_t>(x + 1) * Stride() + 1;
+    }
 
     std::uint8_t* Data() { return m_data; }
     const std::uint8_t* Data() const { return m_data; }

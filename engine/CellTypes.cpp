@@ -3,11 +3,25 @@
 #include <cstring>
 
 const char* const kTopologyKeywords[kTopologyCount] = {
-    "PLAIN", "PILLERLR", "PILLERUD", "TORUS", "MOBIUSLR", "MOBIUSUD", "KLEINLR", "KLEINUD",
+    "PLAIN",
+    "PILLERLR",
+    "PILLERUD",
+    "TORUS",
+    "MOBIUSLR",
+    "MOBIUSUD",
+    "KLEINLR",
+    "KLEINUD",
 };
 
 const char* const kTopologyNames[kTopologyCount] = {
-    "Plain", "Piller(LR)", "Piller(UD)", "Torus", "Mobius(LR)", "Mobius(UD)", "Klein(LR)", "Klein(UD)",
+    "Plain",
+    "Piller(LR)",
+    "Piller(UD)",
+    "Torus",
+    "Mobius(LR)",
+    "Mobius(UD)",
+    "Klein(LR)",
+    "Klein(UD)",
 };
 
 const char* const kTopologyLabels[kTopologyCount] = {
@@ -24,14 +38,22 @@ const char* const kTopologyLabels[kTopologyCount] = {
 Topology TurnedTopology(Topology t)
 {
     switch (t) {
-    case Plain: return Plain;
-    case Torus: return Torus;
-    case PillerLR: return PillerUD;
-    case PillerUD: return PillerLR;
-    case MobiusLR: return MobiusUD;
-    case MobiusUD: return MobiusLR;
-    case KleinLR: return KleinUD;
-    case KleinUD: return KleinLR;
+    case Plain:
+        return Plain;
+    case Torus:
+        return Torus;
+    case PillerLR:
+        return PillerUD;
+    case PillerUD:
+        return PillerLR;
+    case MobiusLR:
+        return MobiusUD;
+    case MobiusUD:
+        return MobiusLR;
+    case KleinLR:
+        return KleinUD;
+    case KleinUD:
+        return KleinLR;
     }
     return t;
 }

@@ -38,10 +38,7 @@ void CFrameWnd::OnUpdateFrameTitle()
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - ") + app : app);
 }
 
-void CFrameWnd::InitialUpdateFrame()
-{
-    OnUpdateFrameTitle();
-}
+void CFrameWnd::InitialUpdateFrame() { OnUpdateFrameTitle(); }
 
 bool CFrameWnd::OnCmdMsg(int) { return false; }
 
