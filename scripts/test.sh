@@ -52,23 +52,20 @@ cmake --build build-fuzz --parallel "$jobs" || fail "build build-fuzz/"
 
 # fuzz/CMakeLists.txt lists the targets it built, one "name<TAB>binary<TAB>corpus" a line.
 targets=build-fuzz/fuzz/fuzz_targets.txt
-if [ ! -s "$targets" ]; then
-    echo "no fuzz targets built yet (their libraries are missing): nothing to fuzz"
-else
-    while IFS=$'\t' read -r name binary corpus; do
-        stage "3/3 fuzzing $name for ${fuzz_seconds} s"
-        # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
-        work="build-fuzz/corpus/$name"
-        mkdir -p "$work" "build-fuzz/crashes/$name"
-        "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
-            -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$name/" \
-            "$work" "$corpus" </dev/null 2>"build-fuzz/$name.log" \
-            || { tail -n 60 "build-fuzz/$name.log"; fail "fuzz target $name (see build-fuzz/$name.log)"; }
-        grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
-        echo "replaying the seed corpus of $name"
-        "$binary" -runs=0 "$corpus" </dev/null 2>"build-fuzz/$name.replay.log" \
-            || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
-    done <"$targets"
-fi
+[ -s "$targets" ] || fail "no fuzz targets were built"
+while IFS=$'\t' read -r name binary corpus; do
+    stage "3/3 fuzzing $name for ${fuzz_seconds} s"
+    # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
+    work="build-fuzz/corpus/$name"
+    mkdir -p "$work" "build-fuzz/crashes/$name"
+    "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$name/" \
+        "$work" "$corpus" </dev/null 2>"build-fuzz/$name.log" \
+        || { tail -n 60 "build-fuzz/$name.log"; fail "fuzz target $name (see build-fuzz/$name.log)"; }
+    grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
+    echo "replaying the seed corpus of $name"
+    "$binary" -runs=0 "$corpus" </dev/null 2>"build-fuzz/$name.replay.log" \
+        || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
+done <"$targets"
 
 stage "all stages passed in $((SECONDS - started)) s"
