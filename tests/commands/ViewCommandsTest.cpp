@@ -5,10 +5,10 @@
 #include "CMainFrame.h"
 #include "CMoveDlg.h"
 #include "CPropertyDlg.h"
-#include "CTessarel4App.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
 #include "DialogTestSupport.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -121,18 +121,18 @@ private:
     // Gives the view a client area of w x h pixels when it shows no scroll bars.
     void SetClientSize(int w, int h);
 
-    std::unique_ptr<CTessarel4App> m_app;
+    std::unique_ptr<AppWindow> m_window;
     CMainFrame* m_frame = nullptr;
     CTessarel4View* m_view = nullptr;
 };
 
 void ViewCommandsTest::init()
 {
-    m_app = std::make_unique<CTessarel4App>(QStringList { QStringLiteral("tessarel") });
-    QVERIFY(m_app->InitInstance());
-    m_frame = qobject_cast<CMainFrame*>(m_app->m_pMainWnd);
+    m_window = std::make_unique<AppWindow>();
+    QVERIFY(m_window->started);
+    m_frame = m_window->Frame();
     QVERIFY(m_frame);
-    m_view = m_frame->GetView();
+    m_view = m_window->View();
     QVERIFY(m_view);
     m_frame->resize(640, 480);
     QVERIFY(QTest::qWaitForWindowExposed(m_frame));
@@ -142,7 +142,7 @@ void ViewCommandsTest::cleanup()
 {
     m_frame = nullptr;
     m_view = nullptr;
-    m_app.reset();
+    m_window.reset();
 }
 
 void ViewCommandsTest::SetClientSize(int w, int h)
