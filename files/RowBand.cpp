@@ -52,63 +52,48 @@ RowBand::RowBand(const CCellGrid& grid)
 // Both directions go tile by tile, 128 x 128 cells transposed in registers, so that the columns
 // read (or written) and the rows written (or read) stay in the cache together. Tiles cut by the
 // grid's edges go cell by cell.
-void RowBand::Load(std::int32_t first)
+template <bool kIntoBand> void RowBand::Copy()
 {
-    m_first = first;
-    m_count = std::max(0, std::min(m_rows, m_pGrid->m_height - first));
     const std::size_t w = m_stride;
     ForColumnRanges(m_width, m_cells.size(), [&](std::int32_t xFrom, std::int32_t xTo) {
         alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
-        const std::uint8_t* from[kTransposeTile];
+        std::uint8_t* columns[kTransposeTile];
+        std::uint8_t* rows[kTransposeTile];
         for (std::int32_t x0 = xFrom; x0 < xTo; x0 += kTransposeTile) {
             const std::int32_t x1 = std::min(xTo, x0 + kTransposeTile);
             for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
                 const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
                 if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
-                    for (int c = 0; c < kTransposeTile; ++c)
-                        from[c] = m_pGrid->Column(x0 + c) + first + i0;
-                    TransposeTileSse2(from, tile);
-                    for (int r = 0; r < kTransposeTile; ++r)
-                        std::memcpy(m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0, tile[r],
-                            kTransposeTile);
+                    for (int k = 0; k < kTransposeTile; ++k) {
+                        columns[k] = m_pGrid->Column(x0 + k) + m_first + i0;
+                        rows[k] = m_cells.data() + static_cast<std::size_t>(i0 + k) * w + x0;
+                    }
+                    TransposeTileSse2(kIntoBand ? columns : rows, tile);
+                    std::uint8_t* const* to = kIntoBand ? rows : columns;
+                    for (int k = 0; k < kTransposeTile; ++k)
+                        std::memcpy(to[k], tile[k], kTransposeTile);
                     continue;
                 }
                 for (std::int32_t x = x0; x < x1; ++x) {
-                    const std::uint8_t* column = m_pGrid->Column(x) + first;
-                    std::uint8_t* out = m_cells.data() + x;
-                    for (std::int32_t i = i0; i < i1; ++i)
-                        out[static_cast<std::size_t>(i) * w] = column[i];
+                    std::uint8_t* column = m_pGrid->Column(x) + m_first;
+                    std::uint8_t* row = m_cells.data() + x;
+                    for (std::int32_t i = i0; i < i1; ++i) {
+                        if constexpr (kIntoBand)
+                            row[static_cast<std::size_t>(i) * w] = column[i];
+                        else
+                            column[i] = row[static_cast<std::size_t>(i) * w];
+                    }
                 }
             }
         }
     });
 }
 
-void RowBand::Store()
+void RowBand::Load(std::int32_t first)
 {
-    const std::size_t w = m_stride;
-    ForColumnRanges(m_width, m_cells.size(), [&](std::int32_t xFrom, std::int32_t xTo) {
-        alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
-        const std::uint8_t* from[kTransposeTile];
-        for (std::int32_t x0 = xFrom; x0 < xTo; x0 += kTransposeTile) {
-            const std::int32_t x1 = std::min(xTo, x0 + kTransposeTile);
-            for (std::int32_t i0 = 0; i0 < m_count; i0 += kTransposeTile) {
-                const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
-                if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
-                    for (int r = 0; r < kTransposeTile; ++r)
-                        from[r] = m_cells.data() + static_cast<std::size_t>(i0 + r) * w + x0;
-                    TransposeTileSse2(from, tile);
-                    for (int c = 0; c < kTransposeTile; ++c)
-                        std::memcpy(m_pGrid->Column(x0 + c) + m_first + i0, tile[c], kTransposeTile);
-                    continue;
-                }
-                for (std::int32_t x = x0; x < x1; ++x) {
-                    std::uint8_t* column = m_pGrid->Column(x) + m_first;
-                    const std::uint8_t* in = m_cells.data() + x;
-                    for (std::int32_t i = i0; i < i1; ++i)
-                        column[i] = in[static_cast<std::size_t>(i) * w];
-                }
-            }
-        }
-    });
+    m_first = first;
+    m_count = std::max(0, std::min(m_rows, m_pGrid->m_height - first));
+    Copy<true>();
 }
+
+void RowBand::Store() { Copy<false>(); }
