@@ -34,6 +34,13 @@ void StoreRun(std::uint8_t* dst, std::uint64_t state)
         reinterpret_cast<__m128i*>(dst), _mm_load_si128(reinterpret_cast<const __m128i*>(kFill[state])));
 }
 
+// The bytes of v from low to high. Signed compares: bytes from 0x80 count as below 'A' and below '0'.
+__m128i InRange(__m128i v, char low, char high)
+{
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+        _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
 // Parses a count after a run letter as strtol does (white space, a sign, digits); returns the
 // position after the digits, or start when there are none. Large values saturate.
 const char* ParseCount(const char* start, std::int64_t& value)
@@ -183,11 +190,8 @@ const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
     std::size_t stop = length; // the first character that is neither a letter nor a digit
     for (std::size_t i = 0; i < length; i += 16) {
         const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(text + i));
-        // Signed compares: bytes from 0x80 count as below 'A' and below '0'.
-        const __m128i letter = _mm_and_si128(
-            _mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('E' + 1)));
-        const __m128i digit = _mm_and_si128(
-            _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i letter = InRange(v, 'A', 'E');
+        const __m128i digit = InRange(v, '0', '9');
         const auto l = static_cast<std::uint64_t>(_mm_movemask_epi8(letter));
         auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
         letters[i / 64] |= l << (i % 64);
@@ -267,10 +271,8 @@ bool CellPlacer::CopyPlainLine(const char* line, std::size_t length, char* out)
         return false;
     for (std::size_t i = 0; i < length; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i letter = _mm_and_si128(
-            _mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('E' + 1)));
-        const __m128i digit = _mm_and_si128(
-            _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i letter = InRange(v, 'A', 'E');
+        const __m128i digit = InRange(v, '0', '9');
         auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
         if (length - i < 16)
             odd &= (std::uint32_t(1) << (length - i)) - 1;
