@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -29,7 +28,6 @@ bool ParseInt(const QString& text, long long& value)
     if (bytes.isEmpty())
         return false;
     char* end = nullptr;
-    errno = 0;
     value = std::strtoll(bytes.constData(), &end, 10);
     return end && *end == '\0' && end != bytes.constData();
 }
