@@ -56,5 +56,4 @@ private:
     ViewFactory m_makeView;
     std::unique_ptr<CFrameWnd> m_pFrame;
     std::unique_ptr<CDocument> m_pDocument;
-    int m_nUntitledCount = 0;
 };
