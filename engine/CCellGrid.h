@@ -43,7 +43,7 @@ public:
     // Advances `steps` generations (none when steps <= 0), adds steps to the generation count
     // and stores the density of the last generation.
     void Evolve(std::int32_t steps);
-    // Copies into the border ring the edge cells that the topology joins.
+    // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillHalo();
 
     void ReverseLR();

@@ -21,6 +21,17 @@ void CCellGrid::ClearRing()
     }
 }
 
+void CCellGrid::FillHalo()
+{
+    FillRingColumns(m_cells, m_topology);
+    for (int x = 0; x < m_width; ++x) {
+        const RingRows ring = RingRowsOf(m_cells, m_topology, x);
+        std::uint8_t* c = m_cells.Column(x);
+        c[-1] = ring.top;
+        c[m_height] = ring.bottom;
+    }
+}
+
 void CCellGrid::Evolve(std::int32_t steps)
 {
     if (steps <= 0)
@@ -32,7 +43,6 @@ void CCellGrid::Evolve(std::int32_t steps)
     for (std::int32_t done = 0; done < steps;) {
         const std::int32_t depth = std::min<std::int32_t>(plan.depth, steps - done);
         if (depth >= 2) {
-            ClearRing();
             FillHalo();
             counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
             if (depth & 1)
@@ -41,7 +51,6 @@ void CCellGrid::Evolve(std::int32_t steps)
             counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
             Swap(m_cells, m_work);
         } else {
-            ClearRing();
             FillHalo();
             counts = StepAll(m_cells, m_work, tables, plan);
             Swap(m_cells, m_work);

@@ -151,7 +151,35 @@ struct BlockedPass {
 
 bool JoinsUpDown(Topology t) { return t == PillerUD || t == Torus || t == KleinLR; }
 
-// The ring columns -1 and W of a buffer, corners included, from its interior.
+// A private copy of columns x - 1..x + 1 with their ring cells, for stepping column x without
+// reading the ring cells of a neighbour's column while that neighbour writes them.
+constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(CCellGrid::kMaxSize) + 2) + 64;
+
+StepCounts StepEdgeColumn(const CellBuffer& src, CellBuffer& dst, Topology t, const StepTables& tables,
+    StepKernelFn kernel, int x, std::uint8_t* scratch)
+{
+    const int w = src.Width();
+    const int h = src.Height();
+    const std::size_t stride = src.Stride();
+    for (int j = 0; j < 3; ++j) {
+        const int c = x - 1 + j;
+        std::uint8_t* col = scratch + static_cast<std::size_t>(j) * stride;
+        if (c < 0 || c >= w) {
+            // A ring column: ready, and nobody writes it during the step.
+            std::memcpy(col, src.Column(c) - 1, stride);
+        } else {
+            std::memcpy(col + 1, src.Column(c), static_cast<std::size_t>(h));
+            const RingRows ring = RingRowsOf(src, t, c);
+            col[0] = ring.top;
+            col[h + 1] = ring.bottom;
+        }
+    }
+    const StepSpan span { scratch, dst.Data() + static_cast<std::size_t>(x) * stride, stride, h };
+    return kernel(span, tables, 0, 1);
+}
+
+} // namespace
+
 void FillRingColumns(CellBuffer& b, Topology t)
 {
     const int w = b.Width();
@@ -209,11 +237,6 @@ void FillRingColumns(CellBuffer& b, Topology t)
     }
 }
 
-// The ring cells above and below interior column x (0..W-1), from the interior only.
-struct RingRows {
-    std::uint8_t top;
-    std::uint8_t bottom;
-};
 RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
 {
     const int h = b.Height();
@@ -225,35 +248,6 @@ RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
     }
     return { Empty, Empty };
 }
-
-// A private copy of columns x - 1..x + 1 with their ring cells, for stepping column x without
-// reading the ring cells of a neighbour's column while that neighbour writes them.
-constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(CCellGrid::kMaxSize) + 2) + 64;
-
-StepCounts StepEdgeColumn(const CellBuffer& src, CellBuffer& dst, Topology t, const StepTables& tables,
-    StepKernelFn kernel, int x, std::uint8_t* scratch)
-{
-    const int w = src.Width();
-    const int h = src.Height();
-    const std::size_t stride = src.Stride();
-    for (int j = 0; j < 3; ++j) {
-        const int c = x - 1 + j;
-        std::uint8_t* col = scratch + static_cast<std::size_t>(j) * stride;
-        if (c < 0 || c >= w) {
-            // A ring column: ready, and nobody writes it during the step.
-            std::memcpy(col, src.Column(c) - 1, stride);
-        } else {
-            std::memcpy(col + 1, src.Column(c), static_cast<std::size_t>(h));
-            const RingRows ring = RingRowsOf(src, t, c);
-            col[0] = ring.top;
-            col[h + 1] = ring.bottom;
-        }
-    }
-    const StepSpan span { scratch, dst.Data() + static_cast<std::size_t>(x) * stride, stride, h };
-    return kernel(span, tables, 0, 1);
-}
-
-} // namespace
 
 StepPlan PlanStep(int width, int height, Topology topology, int steps)
 {
@@ -346,7 +340,7 @@ StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, c
         cells.Height(),
         depth,
         plan.threads,
-        topology == PillerUD || topology == Torus || topology == KleinLR,
+        JoinsUpDown(topology),
         topology == PillerLR || topology == Torus || topology == MobiusLR || topology == KleinLR,
         topology == MobiusLR || topology == KleinLR,
         plan.kernel,
