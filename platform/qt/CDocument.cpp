@@ -67,10 +67,8 @@ bool CDocument::DoSave(const QString& path)
     if (target.isEmpty()) {
         CWinApp* app = AfxGetApp();
         CSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
-        QString ext = tmpl ? tmpl->GetDocString(CSingleDocTemplate::filterExt) : QString();
+        QString ext = tmpl ? tmpl->GetDefaultExt() : QString();
         QString filter = tmpl ? tmpl->GetDocString(CSingleDocTemplate::filterName) : QString();
-        if (ext.startsWith(QLatin1Char('.')))
-            ext.remove(0, 1);
         QString suggested = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
         CFrameWnd* frame = GetFirstView() ? GetFirstView()->GetParentFrame() : nullptr;
         CFileDialog dialog(false, ext, suggested, filter, frame);

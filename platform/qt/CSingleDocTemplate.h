@@ -34,6 +34,8 @@ public:
     ~CSingleDocTemplate();
 
     QString GetDocString(DocStringIndex index) const;
+    // The filter's extension without its dot, as the file dialogs take it.
+    QString GetDefaultExt() const;
 
     // An empty path makes a new document, else opens that file. Returns null on failure; a
     // failed first New or Open leaves no window behind, a later failure keeps the document

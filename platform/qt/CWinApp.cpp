@@ -109,11 +109,8 @@ void CWinApp::OnFileOpen()
 {
     if (!m_pDocTemplate)
         return;
-    QString ext = m_pDocTemplate->GetDocString(CSingleDocTemplate::filterExt);
-    if (ext.startsWith(QLatin1Char('.')))
-        ext.remove(0, 1);
-    CFileDialog dialog(
-        true, ext, QString(), m_pDocTemplate->GetDocString(CSingleDocTemplate::filterName), m_pMainWnd);
+    CFileDialog dialog(true, m_pDocTemplate->GetDefaultExt(), QString(),
+        m_pDocTemplate->GetDocString(CSingleDocTemplate::filterName), m_pMainWnd);
     if (dialog.DoModal())
         OpenDocumentFile(dialog.GetPathName());
 }
