@@ -127,16 +127,17 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
 {
     const bool toStdout = ToStandardOutput(o);
     if (o.exportPicture) {
+        if (!toStdout) {
+            if (ExportPictureFile(o.output, grid, o.cutMargin, o.life, o.space) == ExportResult::NoData)
+                throw Failure { "No Data" };
+            return;
+        }
         CellRect rect = WholeRect(grid);
         if (o.cutMargin) {
             const auto live = LiveRect(grid);
             if (!live)
                 throw Failure { "No Data" };
             rect = *live;
-        }
-        if (!toStdout) {
-            ExportPictureFile(o.output, grid, o.cutMargin, o.life, o.space);
-            return;
         }
         COStreamByteStream out(*streams.out, "standard output");
         CArchive ar(&out, CArchive::store);
