@@ -2,6 +2,7 @@
 #include "CCellGrid.h"
 
 #include "CThreadPool.h"
+#include "CopyColumns.h"
 #include "StepConfig.h"
 #include "TransposeTile.h"
 
@@ -69,27 +70,6 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
         return 1;
     out[1] = { h - start, start, 0, !odd };
     return 2;
-}
-
-// Threads for a whole-grid operation: the step's setting when one is forced, else one per 2^20
-// cells up to the cores; never more than there are parts.
-int GridThreads(int w, int h, int tilesX)
-{
-    const int set = StepThreadSetting();
-    const std::int64_t wanted
-        = set > 0 ? set : std::min<std::int64_t>(StepCoreCount(), (static_cast<std::int64_t>(w) * h) >> 20);
-    return static_cast<int>(std::clamp<std::int64_t>(wanted, 1, std::max(1, tilesX)));
-}
-
-// Runs band(x0, x1) over column ranges that cover 0..W-1, on the step's threads.
-template <typename Band> void ForColumnBands(int w, int h, Band band)
-{
-    const int threads = GridThreads(w, h, w);
-    auto part = [&](int t) {
-        band(static_cast<int>(static_cast<std::int64_t>(w) * t / threads),
-            static_cast<int>(static_cast<std::int64_t>(w) * (t + 1) / threads));
-    };
-    CThreadPool::Shared().Run(threads, part);
 }
 
 // Which way Turn goes, as a type, so that each turn's loops are compiled for it.
