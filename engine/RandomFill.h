@@ -1,0 +1,25 @@
+// The random fill's cells, drawn from a history of rand()'s sequence (see RandSequence.h). The
+// AVX2 version's file is built for another instruction set (see StepKernel.h).
+#pragma once
+
+#include "RandSequence.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Cells laid out column by column: `height` cells a column, columns `stride` bytes apart.
+struct CellColumns {
+    std::uint8_t* first;
+    std::size_t stride;
+    std::uint64_t height;
+};
+
+// Copies n cells into cells at, at + 1, ... in column order.
+void PutCells(const CellColumns& cells, std::uint64_t at, const std::uint8_t* from, std::size_t n);
+
+// Fills cells at .. at + count - 1 with the draws that follow history h, one draw a cell.
+void FillRandCells(const CellColumns& cells, std::uint64_t at, std::uint64_t count, const RandHistory& h,
+    std::int32_t percent);
+// The same on eight stretches of the sequence at once. Needs AVX2 at run time.
+void FillRandCellsAvx2(const CellColumns& cells, std::uint64_t at, std::uint64_t count, const RandHistory& h,
+    std::int32_t percent);
