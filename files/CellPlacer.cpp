@@ -60,38 +60,62 @@ const char* ParseCount(const char* start, std::int64_t& value)
     return s;
 }
 
-// Calls run(state, count) for each run of the plain lines in text[0, size), in order (counts at
-// least 1; large ones saturate). The letters and the lines' NULs are found 64 characters at a
-// time as bit masks, so that the runs are taken from letter to letter without a chain of
-// dependent loads; up to 64 bytes after text + size are read.
-template <typename Run> void ForEachPlainRun(const char* text, std::size_t size, Run run)
+std::uint64_t Mask16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+
+// Calls run(state, count) for each run of the lines of text[0, size), each ended by a line feed
+// (a carriage return may come before it), in order, and returns whether all the lines are
+// plain: a letter A..E first, then only letters A..E and digits, at most lineMax of them. The
+// runs are right only for plain text (counts at least 1; large ones saturate). The characters are
+// classified 64 at a time into bit masks, so that the runs are taken from letter to letter
+// without a chain of dependent loads; up to 64 bytes after text + size are read.
+template <typename Run> bool ForEachTextRun(const char* text, std::size_t size, std::size_t lineMax, Run run)
 {
-    std::size_t previous = 0; // the last letter or NUL
+    std::uint64_t odd = 0;
+    std::uint64_t afterLf = 1; // the text starts a line
+    std::uint64_t afterCr = 0;
+    std::size_t lineStart = 0;
+    std::size_t previous = 0; // the last letter or line end
     for (std::size_t base = 0; base < size; base += 64) {
-        std::uint64_t bounds = 0;
+        std::uint64_t letters = 0;
+        std::uint64_t digits = 0;
+        std::uint64_t lfs = 0;
+        std::uint64_t crs = 0;
         for (int i = 0; i < 4; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + 16 * i));
-            const __m128i mark
-                = _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('9')), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-            bounds |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(mark)))
-                << (16 * i);
+            letters |= Mask16(InRange(v, 'A', 'E')) << (16 * i);
+            digits |= Mask16(InRange(v, '0', '9')) << (16 * i);
+            lfs |= Mask16(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << (16 * i);
+            crs |= Mask16(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << (16 * i);
         }
-        if (size - base < 64)
-            bounds &= (std::uint64_t(1) << (size - base)) - 1;
+        const std::uint64_t valid
+            = size - base < 64 ? (std::uint64_t(1) << (size - base)) - 1 : ~std::uint64_t(0);
+        odd |= ~(letters | digits | lfs | crs) & valid;
+        // A letter after each line feed, a line feed after each carriage return.
+        odd |= ((lfs << 1) | afterLf) & ~letters & valid;
+        odd |= ((crs << 1) | afterCr) & ~lfs & valid;
+        afterLf = lfs >> 63;
+        afterCr = crs >> 63;
+        for (std::uint64_t f = lfs & valid; f != 0; f &= f - 1) {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(f));
+            const std::size_t end = at > lineStart && text[at - 1] == '\r' ? at - 1 : at;
+            odd |= end - lineStart > lineMax;
+            lineStart = at + 1;
+        }
+        std::uint64_t bounds = ~digits & valid;
         if (base == 0)
-            bounds &= bounds - 1;
+            bounds &= bounds - 1; // the first letter is the pending one
         for (; bounds != 0; bounds &= bounds - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bounds));
             const char letter = text[previous];
-            if (letter != '\0') [[likely]] {
-                const std::size_t digits = at - previous - 1;
+            if (letter >= 'A') [[likely]] {
+                const std::size_t digitCount = at - previous - 1;
                 const auto d1
                     = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 1]) - '0');
                 const auto d2
                     = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 2]) - '0');
                 const std::uint64_t byDigits[3] = { 0, d1, d1 * 10 + d2 };
-                std::uint64_t n = byDigits[std::min<std::size_t>(digits, 2)];
-                if (digits > 2) [[unlikely]] {
+                std::uint64_t n = byDigits[std::min<std::size_t>(digitCount, 2)];
+                if (digitCount > 2) [[unlikely]] {
                     for (std::size_t i = previous + 3; i < at; ++i)
                         n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
                 }
@@ -100,13 +124,15 @@ template <typename Run> void ForEachPlainRun(const char* text, std::size_t size,
             previous = at;
         }
     }
+    return odd == 0;
 }
 
-// A piece of a block of plain lines: whole lines, text[begin, end).
-struct PlainPiece {
+// A piece of a block of lines: whole lines, text[begin, end).
+struct TextPiece {
     const char* begin;
     const char* end;
-    std::uint64_t cells; // the sum of its runs' counts
+    bool plain;
+    std::uint64_t cells; // the sum of its runs' counts, when plain
     std::uint8_t lastState;
     std::int64_t first; // where its first cell goes
 };
@@ -263,53 +289,51 @@ const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
     return stop == length ? line + length : line + previous;
 }
 
-bool CellPlacer::CopyPlainLine(const char* line, std::size_t length, char* out)
+const char* CellPlacer::PlaceTextLines(const char* p, const char* end, std::size_t lineMax)
 {
-    std::memcpy(out, line, length);
-    std::memset(out + length, 0, 16);
-    if (length == 0 || static_cast<unsigned char>(*line - 'A') >= 5)
-        return false;
-    for (std::size_t i = 0; i < length; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i letter = InRange(v, 'A', 'E');
-        const __m128i digit = InRange(v, '0', '9');
-        auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
-        if (length - i < 16)
-            odd &= (std::uint32_t(1) << (length - i)) - 1;
-        if (odd != 0)
-            return false;
+    char line[kMaxLine + 1];
+    while (p < end && !Full()) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!lf)
+            lf = end;
+        std::size_t n = static_cast<std::size_t>(lf - p);
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        if (n > lineMax || n > kMaxLine)
+            return p;
+        std::memcpy(line, p, n);
+        line[n] = '\0';
+        PlaceLine(line, std::strlen(line));
+        p = lf < end ? lf + 1 : end;
     }
-    return true;
+    return p;
 }
 
-void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
+std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int parts, std::size_t lineMax)
 {
-    if (m_layoutWidth != m_grid.m_width) {
-        for (const char* p = text; p < text + size && !Full(); p += std::strlen(p) + 1)
-            PlaceLine(p, std::strlen(p));
-        return;
-    }
+    if (m_layoutWidth != m_grid.m_width)
+        return static_cast<std::size_t>(PlaceTextLines(text, text + size, lineMax) - text);
     parts = std::clamp(parts, 1, kMaxPieces);
-    std::array<PlainPiece, kMaxPieces> pieces;
+    std::array<TextPiece, kMaxPieces> pieces;
     int count = 0;
     for (const char* begin = text; begin < text + size && count < parts;) {
         const char* end = count == parts - 1
             ? text + size
             : std::max(begin + 1, text + size * std::size_t(count + 1) / std::size_t(parts));
-        while (end < text + size && end[-1] != '\0')
+        while (end < text + size && end[-1] != '\n')
             ++end;
         if (end > begin)
-            pieces[count++] = { begin, end, 0, Empty, 0 };
+            pieces[count++] = { begin, end, false, 0, Empty, 0 };
         begin = end;
     }
     if (count == 0)
-        return;
+        return 0;
 
     auto countCells = [&](int i) {
-        PlainPiece& piece = pieces[i];
+        TextPiece& piece = pieces[i];
         std::uint64_t cells = 0;
         std::uint8_t last = Empty;
-        ForEachPlainRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin),
+        piece.plain = ForEachTextRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), lineMax,
             [&](std::uint8_t state, std::uint64_t n) {
                 cells += n;
                 last = state;
@@ -323,7 +347,7 @@ void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
     int from = 0; // the first piece of the batch placed next
     int to = 0;
     auto place = [&](int part) {
-        const PlainPiece& piece = pieces[from + part];
+        const TextPiece& piece = pieces[from + part];
         const std::int64_t end = piece.first + static_cast<std::int64_t>(piece.cells);
         const std::int64_t endRow = end / width;
         auto y = piece.first / width;
@@ -333,7 +357,7 @@ void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
         // Vector stores may write up to here: the piece's own cells, and the row's padding when
         // the piece goes on to the row's end (no other piece writes there).
         std::uint8_t* safe = y == endRow ? row + (end - y * width) : rowEnd + kShortRun;
-        ForEachPlainRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin),
+        ForEachTextRun(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), lineMax,
             [&](std::uint8_t state, std::uint64_t n) {
                 if (n <= kShortRun && dst + n <= rowEnd) [[likely]] {
                     if (dst + kShortRun <= safe)
@@ -365,7 +389,9 @@ void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
         const std::int64_t bandEnd
             = std::min<std::int64_t>(std::int64_t(m_band.First() + m_band.Count()) * width, m_limit);
         std::int64_t k = m_k;
-        for (to = from; to < count && pieces[to].cells <= static_cast<std::uint64_t>(bandEnd - k); ++to) {
+        for (to = from;
+             to < count && pieces[to].plain && pieces[to].cells <= static_cast<std::uint64_t>(bandEnd - k);
+             ++to) {
             pieces[to].first = k;
             k += static_cast<std::int64_t>(pieces[to].cells);
         }
@@ -376,11 +402,13 @@ void CellPlacer::PlaceLines(const char* text, std::size_t size, int parts)
             from = to;
             continue;
         }
-        // Reaches past the band or the grid's end: line by line.
-        for (const char* p = pieces[from].begin; p < pieces[from].end && !Full(); p += std::strlen(p) + 1)
-            PlaceLine(p, std::strlen(p));
+        // Other lines, or reaches past the band or the grid's end: line by line.
+        const char* stop = PlaceTextLines(pieces[from].begin, pieces[from].end, lineMax);
+        if (stop < pieces[from].end)
+            return static_cast<std::size_t>(stop - text);
         ++from;
     }
+    return static_cast<std::size_t>((from < count ? pieces[from].begin : text + size) - text);
 }
 
 std::uint8_t* CellPlacer::RowFor(std::int32_t y)

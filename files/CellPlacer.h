@@ -33,23 +33,25 @@ public:
     // The same, always by the general parser (what the fast one is checked against).
     void PlaceLineGeneral(const char* line);
 
-    // Copies a cell line of the given length to out (which has room for length + kPlainPadding
-    // bytes) and NUL-terminates it there; true when it is plain: a letter A..E first, then only
-    // letters A..E and digits. Such lines can go to PlaceLines.
-    static bool CopyPlainLine(const char* line, std::size_t length, char* out);
-    static constexpr std::size_t kPlainPadding = 80;
-    // Places a block of plain lines, each NUL-terminated and stored one after the other in
-    // text[0, size), with at least kPlainPadding NULs after the last: exactly what PlaceLine on
-    // each line in turn does. The block is cut into up to `parts` pieces of whole lines whose
-    // cells are counted and then placed on the thread pool, each piece into its own cells of the
-    // band; a piece that would reach past the band or the grid is placed line by line.
-    void PlaceLines(const char* text, std::size_t size, int parts);
+    // Places the lines of text[0, size), each ended by a line feed (a carriage return right
+    // before it is dropped) and taken as archive text: up to its first NUL. Exactly what PlaceLine
+    // on each line in turn does, while the lines are at most lineMax characters long; returns the
+    // number of bytes taken: all, or up to the first longer line (which the archive would cut
+    // into segments), or up to the end of the line with which the grid became full. Plain lines
+    // (a letter A..E first, then only letters A..E and digits) are cut into up to `parts` pieces
+    // of whole lines whose cells are counted and then placed on the thread pool, each piece into
+    // its own cells of the band; a piece with other lines, or one that would reach past the band
+    // or the grid, is placed line by line. kTextPadding bytes after text + size are read.
+    std::size_t PlaceText(const char* text, std::size_t size, int parts, std::size_t lineMax);
+    static constexpr std::size_t kTextPadding = 64;
 
 private:
     std::uint8_t* RowFor(std::int32_t y);
     // Places the runs of line[0, length) while they are letters with plain decimal counts, with
     // the cells written straight into the band; returns where the general parser must go on.
     const char* PlaceFast(const char* line, std::size_t length);
+    // PlaceText one line after the other, from p to end; returns where it stopped.
+    const char* PlaceTextLines(const char* p, const char* end, std::size_t lineMax);
 
     CCellGrid& m_grid;
     RowBand m_band;

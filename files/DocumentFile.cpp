@@ -5,6 +5,7 @@
 #include "CGridMemoryError.h"
 #include "CSaveFile.h"
 #include "CellPlacer.h"
+#include "LineBlockReader.h"
 #include "RowBand.h"
 
 #include <emmintrin.h>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -83,50 +86,58 @@ void ReadRule(const char* line, std::uint8_t (&flags)[9])
         flags[i] = i < length && line[i] == '1';
 }
 
-// Grids from this many cells read the plain lines in blocks placed on several threads.
+// Grids from this many cells read their cell lines in blocks placed on several threads.
 constexpr std::int64_t kBlockReadCells = std::int64_t(1) << 16;
-// A block holds about this much text; the reading stays near a block ahead of the placing.
+// A block holds this much text; the reading goes one block ahead of the placing.
 constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
-// The last cells of a grid (an eighth, at most this many) are read line by line, so that the
-// lines after them stay unread (as far as a block of lines can place that few cells).
-constexpr std::int64_t kLineByLineTail = std::int64_t(1) << 21;
 // Big enough for a band switch only every few blocks.
 constexpr std::size_t kBlockBandBytes = std::size_t(1) << 24;
+
+// Places blocks of lines read ahead on a thread of their own until the grid is full, the
+// stream ends or a line longer than kLineMax comes; the archive is left right after the last
+// line placed. false when there is no thread for the reading.
+bool ReadBlocks(CArchive& ar, CellPlacer& placer, int threads)
+{
+    std::optional<LineBlockReader> reader;
+    try {
+        reader.emplace(ar, kBlockBytes, CellPlacer::kTextPadding);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::size_t used = 0;
+    for (;;) {
+        const LineBlockReader::Block block = reader->Next();
+        used = block.size > 0 ? placer.PlaceText(block.text, block.size, threads, kLineMax) : 0;
+        if (used < block.size || block.size == 0 || placer.Full())
+            break;
+    }
+    reader->Finish(used);
+    return true;
+}
 
 void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* line)
 {
     static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
-    const bool blocks = layoutWidth == grid.m_width && threads > 1
+    bool blocks = layoutWidth == grid.m_width && threads > 1
         && std::int64_t(grid.m_width) * grid.m_height >= kBlockReadCells;
-    const std::int64_t tail = std::min(kLineByLineTail, std::int64_t(grid.m_width) * grid.m_height / 8);
     CellPlacer placer(grid, layoutWidth, blocks ? kBlockBandBytes : RowBand::kDefaultBytes);
-    std::vector<char> block(blocks ? kBlockBytes + kLineMax + CellPlacer::kPlainPadding : 0);
-    std::size_t used = 0;
-    const auto flush = [&] {
-        if (used == 0)
-            return;
-        std::memset(block.data() + used, 0, CellPlacer::kPlainPadding);
-        placer.PlaceLines(block.data(), used, threads);
-        used = 0;
-    };
+    // What comes where the blocks stop (the last line without a line end, a longer line in
+    // segments) is read line by line, for a block's worth of text before the blocks try again.
+    std::size_t lineText = kBlockBytes;
     std::size_t length = 0;
     while (!placer.Full()) {
+        if (blocks && lineText >= kBlockBytes) {
+            lineText = 0;
+            blocks = ReadBlocks(ar, placer, threads);
+            if (placer.Full())
+                break;
+        }
         const char* text = ar.ReadStringInPlace(line, kLineMax, length);
         if (!text)
             break;
-        if (blocks && length < static_cast<std::size_t>(kLineMax) && placer.Remaining() > tail
-            && CellPlacer::CopyPlainLine(text, length, block.data() + used)) {
-            used += length + 1;
-            if (used >= kBlockBytes)
-                flush();
-            continue;
-        }
-        flush();
-        if (placer.Full())
-            break;
+        lineText += length + 1;
         placer.PlaceLine(text, length);
     }
-    flush();
 }
 
 // The text after a run's letter for counts below 100, and the run's whole length (0 for a

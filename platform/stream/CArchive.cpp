@@ -142,6 +142,17 @@ std::size_t CArchive::Read(void* buffer, std::size_t count)
         m_nUnread = -1;
     }
     while (done < count) {
+        if (m_nPos >= m_nEnd && count - done >= m_buffer.size()) {
+            if (m_bEof)
+                break;
+            const std::size_t n = m_pStream->Read(out + done, count - done);
+            if (n == 0) {
+                m_bEof = true;
+                break;
+            }
+            done += n;
+            continue;
+        }
         if (m_nPos >= m_nEnd && !Fill())
             break;
         const std::size_t n = std::min(count - done, m_nEnd - m_nPos);
@@ -150,6 +161,34 @@ std::size_t CArchive::Read(void* buffer, std::size_t count)
         done += n;
     }
     return done;
+}
+
+void CArchive::Unread(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return;
+    // The byte ReadString gave back comes after the ones given back now.
+    if (m_nUnread >= 0) {
+        if (m_nPos == 0) {
+            const char c = static_cast<char>(m_nUnread);
+            m_nUnread = -1;
+            Unread(&c, 1);
+        } else {
+            m_buffer[--m_nPos] = static_cast<char>(m_nUnread);
+            m_nUnread = -1;
+        }
+    }
+    if (m_nPos >= count) {
+        m_nPos -= count;
+    } else {
+        const std::size_t held = m_nEnd - m_nPos;
+        std::vector<char> merged(std::max(m_buffer.size(), count + held));
+        std::memcpy(merged.data() + count, m_buffer.data() + m_nPos, held);
+        m_buffer.swap(merged);
+        m_nPos = 0;
+        m_nEnd = count + held;
+    }
+    std::memcpy(m_buffer.data() + m_nPos, buffer, count);
 }
 
 void CArchive::Write(const void* buffer, std::size_t count)

@@ -41,8 +41,12 @@ public:
     void WriteString(const char* text);
     void WriteString(std::string_view text);
 
-    // Up to count bytes; returns the number read, 0 at the end.
+    // Up to count bytes; returns the number read, 0 at the end. Reads of at least the buffer's
+    // size go from the stream straight into buffer once the buffered bytes are taken.
     std::size_t Read(void* buffer, std::size_t count);
+    // Gives back bytes taken from the archive (loading): the next reads return them first, then
+    // what the archive held before. For a reader that takes more than it uses.
+    void Unread(const void* buffer, std::size_t count);
     void Write(const void* buffer, std::size_t count);
     // The next byte, or -1 at the end.
     int ReadByte();

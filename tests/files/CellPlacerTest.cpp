@@ -142,10 +142,11 @@ TEST(CellPlacer, FastParserAcrossBands)
 
 } // namespace
 
-// Blocks of plain lines placed on several threads against the same lines placed one by one:
-// pieces that end inside a row, runs that cross pieces, rows and bands, grids of odd sizes,
-// text that stops early or holds more runs than the grid has cells, and plain blocks
-// alternating with lines that need the general parser (the state carries over).
+// Blocks of lines placed on several threads against the same lines placed one by one: pieces
+// that end inside a row, runs that cross pieces, rows and bands, grids of odd sizes, text that
+// stops early or holds more runs than the grid has cells, and plain lines mixed with lines that
+// need the general parser (the state carries over), line feeds with and without a carriage
+// return, and lines longer than a block takes.
 struct BlockCase {
     const char* name;
     int width, height;
@@ -180,6 +181,11 @@ std::string RandomPlainLine(std::mt19937& rng, int runs, int maxCount)
     return line;
 }
 
+// A line as the archive hands it over: up to its first NUL.
+std::string ArchiveText(const std::string& line) { return std::string(line.c_str()); }
+
+constexpr std::size_t kLineMax = 1023;
+
 TEST_P(CellPlacerBlockTest, PlacesWhatLineByLinePlacingDoes)
 {
     const BlockCase& c = GetParam();
@@ -191,38 +197,75 @@ TEST_P(CellPlacerBlockTest, PlacesWhatLineByLinePlacingDoes)
         const int count = 1 + static_cast<int>(rng() % static_cast<unsigned>(c.lines));
         std::vector<std::string> text;
         for (int i = 0; i < count; ++i) {
-            const bool odd = rng() % 12 == 0;
             std::string line = RandomPlainLine(
                 rng, 1 + static_cast<int>(rng() % static_cast<unsigned>(c.runsPerLine)), c.maxCount);
-            text.push_back(odd ? std::to_string(rng() % 30) + line : line);
+            switch (rng() % 40) {
+            case 0:
+                line = std::to_string(rng() % 30) + line;
+                break;
+            case 1:
+                line.clear();
+                break;
+            case 2:
+                line.insert(line.size() / 2, 1, '\0');
+                break;
+            case 3:
+                line.insert(line.size() / 2, 1, '\r');
+                break;
+            case 4:
+                line.insert(line.size() / 2, " 3");
+                break;
+            case 5:
+                line.resize(kLineMax + rng() % 3, 'B'); // 1023 still goes as a line; longer ones not
+                break;
+            default:
+                break;
+            }
+            text.push_back(line);
         }
         std::string all;
         {
             CellPlacer a(*blocks, c.width, c.bandBytes);
             CellPlacer b(*lines, c.width);
             std::string block;
+            std::size_t fullAt = std::string::npos; // where b became full, in the block
+            std::size_t longAt = std::string::npos; // the first long line, in the block
             const auto flush = [&] {
                 if (block.empty())
                     return;
                 const std::size_t size = block.size();
-                block.append(CellPlacer::kPlainPadding, '\0');
-                a.PlaceLines(block.data(), size, c.parts);
+                const std::size_t expected = std::min({ fullAt, longAt, size });
+                block.append(CellPlacer::kTextPadding, 'A');
+                ASSERT_EQ(a.PlaceText(block.data(), size, c.parts, kLineMax), expected) << "round " << round;
                 block.clear();
+                fullAt = std::string::npos;
+                longAt = std::string::npos;
             };
             for (const std::string& line : text) {
                 all += line + "|";
-                std::vector<char> copy(line.size() + CellPlacer::kPlainPadding);
-                if (CellPlacer::CopyPlainLine(line.data(), line.size(), copy.data())) {
-                    block.append(line).push_back('\0');
-                    if (rng() % 4 == 0)
-                        flush();
-                } else {
+                const bool tooLong = line.size() > kLineMax;
+                if (block.empty() && b.Full())
+                    fullAt = 0;
+                if (tooLong && longAt == std::string::npos)
+                    longAt = block.size();
+                block += line + (rng() % 3 == 0 ? "\r\n" : "\n");
+                const bool wasFull = b.Full();
+                // A longer line is what the archive cuts into segments; the blocks leave it to
+                // the caller.
+                if (!tooLong && longAt == std::string::npos)
+                    b.PlaceLine(ArchiveText(line).c_str(), ArchiveText(line).size());
+                if (!wasFull && b.Full() && fullAt == std::string::npos && longAt == std::string::npos)
+                    fullAt = block.size();
+                if (tooLong || rng() % 4 == 0) {
                     flush();
-                    if (!a.Full())
-                        a.PlaceLine(line.c_str(), line.size());
+                    if (tooLong) {
+                        for (std::size_t i = 0; i < line.size(); i += kLineMax) {
+                            const std::string segment = ArchiveText(line.substr(i, kLineMax));
+                            a.PlaceLine(segment.c_str(), segment.size());
+                            b.PlaceLine(segment.c_str(), segment.size());
+                        }
+                    }
                 }
-                if (!b.Full())
-                    b.PlaceLine(line.c_str(), line.size());
             }
             flush();
             ASSERT_EQ(a.Full(), b.Full()) << "round " << round;
@@ -244,34 +287,3 @@ const BlockCase kBlockCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellPlacerBlockTest, ::testing::ValuesIn(kBlockCases),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CellPlacer, PlainLinesAreLettersWithDigits)
-{
-    const struct {
-        const char* line;
-        bool plain;
-    } cases[] = {
-        { "A", true },
-        { "E12B3", true },
-        { "A0C007", true },
-        { "", false },
-        { "3A", false },
-        { "A 3", false },
-        { "A-3", false },
-        { "AF", false },
-        { "Aa", false },
-        { "A\t", false },
-        { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA+", false },
-        { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1", true },
-    };
-    for (const auto& c : cases) {
-        const std::size_t length = std::strlen(c.line);
-        std::vector<char> out(length + CellPlacer::kPlainPadding, 'x');
-        EXPECT_EQ(CellPlacer::CopyPlainLine(c.line, length, out.data()), c.plain) << c.line;
-        EXPECT_EQ(std::string(out.data()), c.line);
-    }
-    // A NUL inside the length is not plain.
-    char withNul[] = { 'A', '\0', 'B' };
-    std::vector<char> out(3 + CellPlacer::kPlainPadding);
-    EXPECT_FALSE(CellPlacer::CopyPlainLine(withNul, 3, out.data()));
-}
