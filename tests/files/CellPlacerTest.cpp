@@ -287,3 +287,34 @@ const BlockCase kBlockCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellPlacerBlockTest, ::testing::ValuesIn(kBlockCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line longer than the archive's segments ends what a block takes, wherever it lies in the
+// pieces; up to that length (without the carriage return) a line goes whole.
+TEST(CellPlacer, BlockStopsAtTheFirstLongerLine)
+{
+    const std::string b1023(kLineMax, 'B');
+    const struct {
+        std::string text;
+        std::size_t taken; // npos: all
+    } cases[] = {
+        { "A5\n" + b1023 + "B\nC3\n", 3 },
+        { "A5\n" + b1023 + "\nC3\n", std::string::npos },
+        { "A5\n" + b1023 + "\r\nC3\n", std::string::npos },
+        { "A5\n" + b1023 + "\r\r\nC3\n", 3 },
+        { b1023 + b1023 + "\nC3\n", 0 },
+    };
+    for (const auto& c : cases) {
+        for (int parts = 1; parts <= 4; ++parts) {
+            CCellGrid grid;
+            grid.Resize(3000, 100);
+            std::string text = c.text;
+            const std::size_t size = text.size();
+            text.append(CellPlacer::kTextPadding, '\0');
+            CellPlacer placer(grid, 3000);
+            EXPECT_EQ(placer.PlaceText(text.data(), size, parts, kLineMax), std::min(c.taken, size))
+                << c.text.size() << " " << parts;
+            const std::int64_t placed = c.taken == 0 ? 0 : c.taken == 3 ? 5 : 5 + 1023 + 3;
+            EXPECT_EQ(placer.Remaining(), 300000 - placed);
+        }
+    }
+}

@@ -1,9 +1,11 @@
 #include "CellPlacer.h"
+#include "FailingStream.h"
 #include "GridText.h"
 #include "RandomGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <sstream>
@@ -219,6 +221,122 @@ TEST(ReadGrid, BigRandomGridRoundTrips)
     CCellGrid read;
     ReadFromString(WriteToString(*grid), read);
     EXPECT_EQ(CellDifference(*grid, read), "");
+}
+
+// A document of several megabytes of cell text: the reader goes block by block on a thread of
+// its own. Against reading every line from the archive in turn: the same cells, and the archive
+// left at the same byte (right after the line that filled the grid). Among the lines: CR LF line
+// ends, lines the general parser needs, lines longer than the archive's segments, and a last line
+// without a line end.
+std::string ManyBlocksCellText(std::mt19937& rng, std::int64_t cells)
+{
+    std::string text;
+    for (std::int64_t placed = 0; placed < cells;) {
+        const unsigned pick = rng() % 200;
+        std::string line = pick == 0 ? " 3" : "";
+        const int runs = pick == 1 ? 900 : 170;
+        for (int i = 0; i < runs; ++i) {
+            const auto n = 1 + rng() % 2;
+            static const char* const kZeros[] = { "", "0", "00" };
+            line += static_cast<char>('B' + rng() % 4);
+            line += kZeros[rng() % 3] + std::to_string(n);
+            placed += n;
+        }
+        text += line + (pick < 20 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+void ReadCellsLineByLine(const std::string& cellText, CCellGrid& grid, std::string& rest)
+{
+    CMemoryStream stream(cellText);
+    CArchive ar(&stream, CArchive::load);
+    {
+        CellPlacer placer(grid, grid.m_width);
+        char line[1024];
+        std::size_t length = 0;
+        while (!placer.Full()) {
+            const char* text = ar.ReadStringInPlace(line, 1023, length);
+            if (!text)
+                break;
+            placer.PlaceLine(text, length);
+        }
+    }
+    rest.clear();
+    char bytes[4096];
+    for (std::size_t n; (n = ar.Read(bytes, sizeof bytes)) > 0;)
+        rest.append(bytes, n);
+}
+
+TEST(ReadGrid, DocumentOfManyBlocksReadsLikeLineByLine)
+{
+    const std::string head = kHead + "3000 2000\nPLAIN\n0\n0\n0\n";
+    std::mt19937 rng(17);
+    for (const double share : { 0.7, 1.2 }) {
+        std::string cellText = ManyBlocksCellText(rng, static_cast<std::int64_t>(share * 3000 * 2000));
+        cellText += "C7"; // no line end
+        CCellGrid expected;
+        expected.Resize(3000, 2000);
+        std::string expectedRest;
+        ReadCellsLineByLine(cellText, expected, expectedRest);
+
+        const std::string text = head + cellText;
+        CMemoryStream stream(text);
+        CArchive ar(&stream, CArchive::load);
+        CCellGrid grid;
+        ReadGrid(ar, grid);
+        std::string rest;
+        char bytes[4096];
+        for (std::size_t n; (n = ar.Read(bytes, sizeof bytes)) > 0;)
+            rest.append(bytes, n);
+        ASSERT_GT(text.size(), std::size_t(8) << 20) << "several blocks";
+        EXPECT_EQ(CellDifference(expected, grid), "") << "share " << share;
+        EXPECT_EQ(rest.size(), expectedRest.size()) << "share " << share;
+        EXPECT_TRUE(rest == expectedRest) << "share " << share;
+    }
+}
+
+// A read error half-way: it reaches the caller, and the grid holds the cells of the whole lines
+// before some point ahead of the error, none after.
+TEST(ReadGrid, ReadErrorInTheMiddleKeepsWholeLinesBeforeIt)
+{
+    constexpr std::int64_t kCells = 3000 * 2000;
+    std::mt19937 rng(23);
+    const std::string cellText = ManyBlocksCellText(rng, kCells);
+    const std::size_t failAt = cellText.size() * 2 / 3;
+    // Line by line, the number of cells placed after each whole line before the error.
+    std::vector<std::int64_t> lineEnds { 0 };
+    CCellGrid expected;
+    expected.Resize(3000, 2000);
+    {
+        CellPlacer placer(expected, 3000);
+        CMemoryStream stream(cellText.substr(0, cellText.rfind('\n', failAt) + 1));
+        CArchive ar(&stream, CArchive::load);
+        char line[1024];
+        std::size_t length = 0;
+        while (const char* text = ar.ReadStringInPlace(line, 1023, length)) {
+            placer.PlaceLine(text, length);
+            lineEnds.push_back(kCells - placer.Remaining());
+        }
+    }
+
+    FailingStream stream(kHead + "3000 2000\nPLAIN\n0\n0\n0\n" + cellText.substr(0, failAt));
+    CArchive ar(&stream, CArchive::load);
+    CCellGrid grid;
+    EXPECT_THROW(ReadGrid(ar, grid), CFileException);
+    ASSERT_EQ(grid.m_width, 3000);
+    // The runs have no Empty cells: the placed ones are those before the first Empty one.
+    std::int64_t placed = 0;
+    while (placed < kCells
+        && grid.GetCell(static_cast<int>(placed % 3000), static_cast<int>(placed / 3000)) != Empty)
+        ++placed;
+    EXPECT_GT(placed, 0) << "the blocks before the error are placed";
+    EXPECT_TRUE(std::binary_search(lineEnds.begin(), lineEnds.end(), placed)) << placed;
+    for (std::int64_t k = 0; k < kCells; ++k) {
+        const int x = static_cast<int>(k % 3000);
+        const int y = static_cast<int>(k / 3000);
+        ASSERT_EQ(grid.GetCell(x, y), k < placed ? expected.GetCell(x, y) : Empty) << k;
+    }
 }
 
 } // namespace
