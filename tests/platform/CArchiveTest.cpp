@@ -232,4 +232,57 @@ TEST(CArchiveLoad, ByteReadsMixWithLineReads)
     EXPECT_EQ(ar.ReadString(line, 7), nullptr);
 }
 
+// Bytes taken with Read (big reads go past the buffer, straight from the stream) and given back
+// with Unread come again, in order, before the rest; lines read after that are the stream's.
+TEST(CArchiveLoad, GivenBackBytesComeFirst)
+{
+    std::mt19937 rng(4);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(rng() % 600); i > 0; --i)
+            text += "ab\r\n"[rng() % 4];
+        const int bufferSize = 16 + static_cast<int>(rng() % 40);
+        CMemoryStream stream(text);
+        CArchive ar(&stream, CArchive::load, bufferSize);
+        std::size_t pos = 0;
+        std::vector<char> bytes(400);
+        for (int step = static_cast<int>(rng() % 12); step > 0; --step) {
+            const std::size_t want = rng() % 2 ? rng() % 20 : rng() % 400;
+            const std::size_t got = ar.Read(bytes.data(), want);
+            ASSERT_EQ(std::string(bytes.data(), got), text.substr(pos, want)) << "round " << round;
+            pos += got;
+            const std::size_t back = rng() % (got + 1);
+            ar.Unread(bytes.data() + got - back, back);
+            pos -= back;
+        }
+        CMemoryStream restStream(text.substr(pos));
+        std::vector<std::string> expected;
+        {
+            CArchive rest(&restStream, CArchive::load, bufferSize);
+            char line[8];
+            while (rest.ReadString(line, 7))
+                expected.emplace_back(line);
+        }
+        std::vector<std::string> lines;
+        char line[8];
+        while (ar.ReadString(line, 7))
+            lines.emplace_back(line);
+        ASSERT_EQ(lines, expected) << "round " << round;
+    }
+}
+
+// A carriage return that ReadString kept for the next segment comes after the given-back bytes.
+TEST(CArchiveLoad, UnreadGoesBeforeTheKeptCarriageReturn)
+{
+    CMemoryStream stream("abc\rd\n");
+    CArchive ar(&stream, CArchive::load, 16);
+    char line[4];
+    ASSERT_NE(ar.ReadString(line, 3), nullptr);
+    EXPECT_STREQ(line, "abc");
+    ar.Unread("xy", 2);
+    char bytes[8] = {};
+    EXPECT_EQ(ar.Read(bytes, 8), 5u);
+    EXPECT_STREQ(bytes, "xy\rd\n");
+}
+
 } // namespace
