@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -138,6 +139,21 @@ struct TextPiece {
 };
 
 constexpr int kMaxPieces = 64;
+// Pieces per thread: a thread that starts late, or is held up by other work, leaves its pieces
+// to the others.
+constexpr int kPiecesPerThread = 4;
+
+// Runs work(i) for each i of [first, last) on up to `threads` threads of the pool, each thread
+// taking the next piece when done with one.
+template <typename Work> void ForPieces(int first, int last, int threads, Work work)
+{
+    std::atomic<int> next { first };
+    auto part = [&](int) {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < last;)
+            work(i);
+    };
+    CThreadPool::Shared().Run(std::min(threads, last - first), part);
+}
 
 } // namespace
 
@@ -313,7 +329,8 @@ std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int parts,
 {
     if (m_layoutWidth != m_grid.m_width)
         return static_cast<std::size_t>(PlaceTextLines(text, text + size, lineMax) - text);
-    parts = std::clamp(parts, 1, kMaxPieces);
+    const int threads = std::clamp(parts, 1, kMaxPieces);
+    parts = std::min(kMaxPieces, threads * kPiecesPerThread);
     std::array<TextPiece, kMaxPieces> pieces;
     int count = 0;
     for (const char* begin = text; begin < text + size && count < parts;) {
@@ -341,13 +358,13 @@ std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int parts,
         piece.cells = cells;
         piece.lastState = last;
     };
-    CThreadPool::Shared().Run(count, countCells);
+    ForPieces(0, count, threads, countCells);
 
     const std::int64_t width = m_layoutWidth;
     int from = 0; // the first piece of the batch placed next
     int to = 0;
-    auto place = [&](int part) {
-        const TextPiece& piece = pieces[from + part];
+    auto place = [&](int i) {
+        const TextPiece& piece = pieces[i];
         const std::int64_t end = piece.first + static_cast<std::int64_t>(piece.cells);
         const std::int64_t endRow = end / width;
         auto y = piece.first / width;
@@ -396,7 +413,7 @@ std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int parts,
             k += static_cast<std::int64_t>(pieces[to].cells);
         }
         if (to > from) {
-            CThreadPool::Shared().Run(to - from, place);
+            ForPieces(from, to, threads, place);
             m_k = k;
             m_state = pieces[to - 1].lastState;
             from = to;
