@@ -1,6 +1,6 @@
 // The evolution step: border ring, then the kernels over all columns, then the buffer exchange.
-// StepScheduler decides the threads and whether several generations share a pass; with several
-// threads it fills the ring itself, each thread the part next to its own columns.
+// StepScheduler decides the threads and whether several generations share a pass; a pass of one
+// generation fills the ring itself, each thread the part next to its own columns.
 #include "CCellGrid.h"
 
 #include "StepKernel.h"
@@ -47,12 +47,8 @@ void CCellGrid::Evolve(std::int32_t steps)
             counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
             if (depth & 1)
                 Swap(m_cells, m_work);
-        } else if (plan.threads > 1) {
-            counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
-            Swap(m_cells, m_work);
         } else {
-            FillHalo();
-            counts = StepAll(m_cells, m_work, tables, plan);
+            counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
             Swap(m_cells, m_work);
         }
         done += depth;

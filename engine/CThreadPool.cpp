@@ -10,7 +10,9 @@ namespace {
 
 constexpr auto kSpin = std::chrono::microseconds(50);
 
-// Spins until done() or kSpin has passed; true when done.
+// Spins until done() or kSpin has passed; true when done. It never yields: a worker that gave up
+// its core while waiting could lose it to another process for a whole time slice and miss the
+// next generation.
 template <typename Done> bool SpinUntil(Done done)
 {
     const auto end = std::chrono::steady_clock::now() + kSpin;
@@ -33,8 +35,8 @@ CThreadPool::~CThreadPool()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    for (std::condition_variable& wake : m_wakes)
-        wake.notify_all();
+    for (Worker& worker : m_slots)
+        worker.wake.notify_all();
     for (std::thread& t : m_workers)
         t.join();
 }
@@ -51,8 +53,8 @@ void CThreadPool::Grow(int workers)
         const int part = static_cast<int>(m_workers.size()) + 1;
         // The worker starts from the current epoch: a job posted before it first looks must not
         // be missed.
-        const std::uint64_t epoch = m_epoch;
-        m_wakes.emplace_back();
+        const std::uint64_t epoch = m_epoch.load(std::memory_order_relaxed);
+        m_slots.emplace_back();
         m_workers.emplace_back([this, part, epoch] { WorkerLoop(part, epoch); });
     }
 }
@@ -79,57 +81,93 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
             fn(job, part);
         return;
     }
-    {
+    // Every worker of the last job is done with it, so only the ones without a part in it may
+    // still be reading it; the odd epoch tells them to read again.
+    const std::uint64_t epoch = m_epoch.load(std::memory_order_relaxed);
+    // Released, so that a worker that sees any of the new job also sees the odd epoch.
+    m_epoch.store(epoch + 1, std::memory_order_relaxed);
+    m_fn.store(fn, std::memory_order_release);
+    m_job.store(job, std::memory_order_release);
+    m_parts.store(handed + 1, std::memory_order_release);
+    m_pending.store(handed, std::memory_order_relaxed);
+    // Sequentially consistent, like the sleepers' count: either a worker about to block sees
+    // this job, or this thread sees it blocking and wakes it.
+    m_epoch.store(epoch + 2, std::memory_order_seq_cst);
+    if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
         std::lock_guard lock(m_mutex);
-        m_fn = fn;
-        m_job = job;
-        m_parts.store(handed + 1, std::memory_order_relaxed);
-        m_pending.store(handed, std::memory_order_relaxed);
-        m_epoch.fetch_add(1, std::memory_order_release);
+        // Only the workers with a part: the others sleep on.
+        for (int w = 0; w < handed; ++w)
+            m_slots[static_cast<std::size_t>(w)].wake.notify_one();
     }
-    // Only the workers with a part: the others sleep on.
-    for (int w = 0; w < handed; ++w)
-        m_wakes[static_cast<std::size_t>(w)].notify_one();
     fn(job, 0);
     for (int part = handed + 1; part < parts; ++part)
         fn(job, part);
+    const std::uint64_t posted = epoch + 2;
+    for (int w = 0; w < handed; ++w) {
+        if (Take(m_slots[static_cast<std::size_t>(w)], posted)) {
+            fn(job, w + 1);
+            m_pending.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     if (SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }))
         return;
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+    m_callerWaits.store(true, std::memory_order_seq_cst);
+    m_done.wait(lock, [this] { return m_pending.load(std::memory_order_seq_cst) == 0; });
+    m_callerWaits.store(false, std::memory_order_relaxed);
+}
+
+bool CThreadPool::Take(Worker& worker, std::uint64_t epoch)
+{
+    // A worker may come with a job long finished, whose part the caller ran; the caller may
+    // since have taken its part of a later job too.
+    std::uint64_t taken = worker.taken.load(std::memory_order_relaxed);
+    while (taken < epoch) {
+        if (worker.taken.compare_exchange_weak(taken, epoch, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+bool CThreadPool::ReadPosted(std::uint64_t seen, Posted& posted) const
+{
+    if (m_stop.load(std::memory_order_relaxed))
+        return true;
+    const std::uint64_t epoch = m_epoch.load(std::memory_order_acquire);
+    if (epoch == seen || (epoch & 1) != 0)
+        return false;
+    // Acquired, so that the second look at the epoch comes after them.
+    posted.fn = m_fn.load(std::memory_order_acquire);
+    posted.job = m_job.load(std::memory_order_acquire);
+    posted.parts = m_parts.load(std::memory_order_acquire);
+    // A later job may have been posted meanwhile when this worker had no part in this one.
+    if (m_epoch.load(std::memory_order_relaxed) != epoch)
+        return false;
+    posted.epoch = epoch;
+    return true;
 }
 
 void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
 {
     for (;;) {
-        // A job with a part for this worker, or the end.
-        const auto posted = [&] {
-            return m_stop.load(std::memory_order_relaxed)
-                || (m_epoch.load(std::memory_order_acquire) != seen
-                    && part < m_parts.load(std::memory_order_relaxed));
-        };
-        if (!SpinUntil(posted)) {
+        Posted posted {};
+        const auto ready = [&] { return ReadPosted(seen, posted); };
+        if (!SpinUntil(ready)) {
             std::unique_lock lock(m_mutex);
-            m_wakes[static_cast<std::size_t>(part - 1)].wait(lock, posted);
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            while (!ready())
+                m_slots[static_cast<std::size_t>(part - 1)].wake.wait(lock);
+            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
         }
         if (m_stop)
             return;
-        PartFn fn;
-        void* job;
-        int parts;
-        {
-            // The epoch and its job together: a later job may already be posted when this
-            // worker has no part in the current one.
-            std::lock_guard lock(m_mutex);
-            seen = m_epoch.load(std::memory_order_relaxed);
-            fn = m_fn;
-            job = m_job;
-            parts = m_parts.load(std::memory_order_relaxed);
-        }
-        if (part >= parts)
+        seen = posted.epoch;
+        // No part in this job, or the caller has run it already.
+        if (part >= posted.parts || !Take(m_slots[static_cast<std::size_t>(part - 1)], posted.epoch))
             continue;
-        fn(job, part);
-        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        posted.fn(posted.job, part);
+        if (m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1
+            && m_callerWaits.load(std::memory_order_seq_cst)) {
             // Under the lock, so the caller cannot miss it between its test and its wait.
             std::lock_guard lock(m_mutex);
             m_done.notify_one();

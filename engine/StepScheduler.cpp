@@ -151,57 +151,40 @@ struct BlockedPass {
 
 bool JoinsUpDown(Topology t) { return t == PillerUD || t == Torus || t == KleinLR; }
 
-// A private copy of columns x - 1..x + 1 with their ring cells, for stepping column x without
-// reading the ring cells of a neighbour's column while that neighbour writes them.
-constexpr std::size_t kEdgeScratch = 3 * (static_cast<std::size_t>(CCellGrid::kMaxSize) + 2) + 64;
-
-StepCounts StepEdgeColumn(const CellBuffer& src, CellBuffer& dst, Topology t, const StepTables& tables,
-    StepKernelFn kernel, int x, std::uint8_t* scratch)
+// The ring cells above and below interior columns x0..x1-1.
+void FillRingRows(CellBuffer& b, Topology t, int x0, int x1)
 {
-    const int w = src.Width();
-    const int h = src.Height();
-    const std::size_t stride = src.Stride();
-    for (int j = 0; j < 3; ++j) {
-        const int c = x - 1 + j;
-        std::uint8_t* col = scratch + static_cast<std::size_t>(j) * stride;
-        if (c < 0 || c >= w) {
-            // A ring column: ready, and nobody writes it during the step.
-            std::memcpy(col, src.Column(c) - 1, stride);
-        } else {
-            std::memcpy(col + 1, src.Column(c), static_cast<std::size_t>(h));
-            const RingRows ring = RingRowsOf(src, t, c);
-            col[0] = ring.top;
-            col[h + 1] = ring.bottom;
-        }
+    const int h = b.Height();
+    for (int x = x0; x < x1; ++x) {
+        const RingRows ring = RingRowsOf(b, t, x);
+        std::uint8_t* col = b.Column(x);
+        col[-1] = ring.top;
+        col[h] = ring.bottom;
     }
-    const StepSpan span { scratch, dst.Data() + static_cast<std::size_t>(x) * stride, stride, h };
-    return kernel(span, tables, 0, 1);
 }
 
 } // namespace
 
-void FillRingColumns(CellBuffer& b, Topology t)
+void FillRingColumn(CellBuffer& b, Topology t, RingSide side)
 {
     const int w = b.Width();
     const int h = b.Height();
-    const std::size_t stride = b.Stride();
-    std::uint8_t* left = b.Column(-1);
-    std::uint8_t* right = b.Column(w);
-    std::memset(left - 1, Empty, stride);
-    std::memset(right - 1, Empty, stride);
-    const std::uint8_t* first = b.Column(0);
-    const std::uint8_t* last = b.Column(w - 1);
+    const bool left = side == RingSide::Left;
+    std::uint8_t* ring = b.Column(left ? -1 : w);
+    std::memset(ring - 1, Empty, b.Stride());
+    // The interior column across the left-right join, and the one on this side for KleinUD's
+    // corners.
+    const std::uint8_t* across = b.Column(left ? w - 1 : 0);
+    const std::uint8_t* near = b.Column(left ? 0 : w - 1);
     switch (t) {
     case PillerLR:
     case Torus:
     case KleinUD:
-        std::memcpy(left, last, static_cast<std::size_t>(h));
-        std::memcpy(right, first, static_cast<std::size_t>(h));
+        std::memcpy(ring, across, static_cast<std::size_t>(h));
         break;
     case MobiusLR:
     case KleinLR:
-        std::reverse_copy(last, last + h, left);
-        std::reverse_copy(first, first + h, right);
+        std::reverse_copy(across, across + h, ring);
         break;
     case Plain:
     case PillerUD:
@@ -211,22 +194,16 @@ void FillRingColumns(CellBuffer& b, Topology t)
     // The corners, where both pairs of edges are joined: the cell reached across both joins.
     switch (t) {
     case Torus:
-        left[-1] = last[h - 1];
-        right[-1] = first[h - 1];
-        left[h] = last[0];
-        right[h] = first[0];
+        ring[-1] = across[h - 1];
+        ring[h] = across[0];
         break;
     case KleinLR:
-        left[-1] = last[0];
-        right[-1] = first[0];
-        left[h] = last[h - 1];
-        right[h] = first[h - 1];
+        ring[-1] = across[0];
+        ring[h] = across[h - 1];
         break;
     case KleinUD:
-        left[-1] = first[h - 1];
-        right[-1] = last[h - 1];
-        left[h] = first[0];
-        right[h] = last[0];
+        ring[-1] = near[h - 1];
+        ring[h] = near[0];
         break;
     case Plain:
     case PillerLR:
@@ -235,6 +212,12 @@ void FillRingColumns(CellBuffer& b, Topology t)
     case MobiusUD:
         break;
     }
+}
+
+void FillRingColumns(CellBuffer& b, Topology t)
+{
+    FillRingColumn(b, t, RingSide::Left);
+    FillRingColumn(b, t, RingSide::Right);
 }
 
 RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
@@ -277,54 +260,40 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     return plan;
 }
 
-StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tables, const StepPlan& plan)
-{
-    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
-    const int width = src.Width();
-    if (plan.threads <= 1)
-        return plan.kernel(span, tables, 0, width);
-    ThreadCounts counts[kMaxStepThreads];
-    auto job = [&](int t) {
-        counts[t].counts = plan.kernel(
-            span, tables, FirstColumn(width, plan.threads, t), FirstColumn(width, plan.threads, t + 1));
-    };
-    CThreadPool::Shared().Run(plan.threads, job);
-    return Sum(counts, plan.threads);
-}
-
 StepCounts StepAllWithRing(
     CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan)
 {
-    FillRingColumns(src, topology);
     const int width = src.Width();
-    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    const int height = src.Height();
+    const int threads = std::max(plan.threads, 1);
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), height };
+    if (threads == 1) {
+        FillRingColumns(src, topology);
+        FillRingRows(src, topology, 0, width);
+        return plan.kernel(span, tables, 0, width);
+    }
+    // The ring rows of the first and last column of every range, which the neighbouring range's
+    // kernel reads too; each thread fills the rest of its own.
+    for (int t = 0; t < threads; ++t) {
+        const int x0 = FirstColumn(width, threads, t);
+        const int x1 = FirstColumn(width, threads, t + 1);
+        FillRingRows(src, topology, x0, x0 + 1);
+        FillRingRows(src, topology, std::max(x1 - 1, x0 + 1), x1);
+    }
     ThreadCounts counts[kMaxStepThreads];
     auto job = [&](int t) {
-        const int x0 = FirstColumn(width, plan.threads, t);
-        const int x1 = FirstColumn(width, plan.threads, t + 1);
-        for (int x = x0; x < x1; ++x) {
-            const RingRows ring = RingRowsOf(src, topology, x);
-            std::uint8_t* col = src.Column(x);
-            col[-1] = ring.top;
-            col[src.Height()] = ring.bottom;
-        }
-        // The inner columns read only this thread's ring cells; the two at the edges of the range
-        // go through a private copy.
-        StepCounts c {};
-        if (x1 - x0 > 2)
-            c = plan.kernel(span, tables, x0 + 1, x1 - 1);
-        alignas(64) std::uint8_t scratch[kEdgeScratch];
-        for (const int x : { x0, x1 - 1 }) {
-            if (x == x1 - 1 && x1 - 1 == x0)
-                break;
-            const StepCounts e = StepEdgeColumn(src, dst, topology, tables, plan.kernel, x, scratch);
-            c.live += e.live;
-            c.nonWall += e.nonWall;
-        }
-        counts[t].counts = c;
+        const int x0 = FirstColumn(width, threads, t);
+        const int x1 = FirstColumn(width, threads, t + 1);
+        // Only the first and the last thread read a ring column.
+        if (t == 0)
+            FillRingColumn(src, topology, RingSide::Left);
+        if (t == threads - 1)
+            FillRingColumn(src, topology, RingSide::Right);
+        FillRingRows(src, topology, x0 + 1, x1 - 1);
+        counts[t].counts = plan.kernel(span, tables, x0, x1);
     };
-    CThreadPool::Shared().Run(plan.threads, job);
-    return Sum(counts, plan.threads);
+    CThreadPool::Shared().Run(threads, job);
+    return Sum(counts, threads);
 }
 
 StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables,

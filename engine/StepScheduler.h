@@ -20,6 +20,9 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps);
 
 // The ring columns -1 and W of a buffer, corners included, from its interior.
 void FillRingColumns(CellBuffer& buffer, Topology topology);
+enum class RingSide { Left, Right };
+// One of them: column -1 (Left) or W (Right).
+void FillRingColumn(CellBuffer& buffer, Topology topology, RingSide side);
 // The ring cells above and below interior column x (0..W-1), from the interior only.
 struct RingRows {
     std::uint8_t top;
@@ -27,13 +30,9 @@ struct RingRows {
 };
 RingRows RingRowsOf(const CellBuffer& buffer, Topology topology, int x);
 
-// One generation: every column of `src` (border ring filled) into `dst`.
-StepCounts StepAll(const CellBuffer& src, CellBuffer& dst, const StepTables& tables, const StepPlan& plan);
-
-// One generation on plan.threads > 1 threads, border ring included: the ring columns first, then
-// each thread fills the ring cells of its own columns and steps them, so that those cells stay
-// in its cache instead of travelling from the thread that would otherwise fill the whole ring.
-// The result is the same as FillHalo, then StepAll.
+// One generation of `src` into `dst`, border ring included, on plan.threads threads: each fills
+// the ring cells of its own columns, so that they stay in its cache, and then steps them. The
+// result is the same as FillHalo, then the kernel over every column.
 StepCounts StepAllWithRing(
     CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan);
 
