@@ -1,0 +1,92 @@
+// The thread pool's hand-over: every part of every job runs exactly once and before Run returns,
+// whether the workers are on time, late (the caller then runs their parts) or asleep, and while a
+// second thread uses the pool too.
+#include "CThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxParts = 6;
+
+// The runs of each part of one job; kept until the end, so that a part run a second time, or
+// after its Run has returned, shows up as a count other than one.
+struct JobRecord {
+    std::atomic<int> runs[kMaxParts] {};
+    std::atomic<bool> returned { false };
+    std::atomic<int> afterReturn { 0 };
+};
+
+void SpinFor(std::chrono::microseconds d)
+{
+    const auto end = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+// Runs `jobs` jobs of 1..kMaxParts parts on `pool`; some parts take long enough for the caller to
+// finish first and run a worker's part itself, and some gaps are long enough for the workers to
+// fall asleep.
+std::vector<std::unique_ptr<JobRecord>> RunJobs(CThreadPool& pool, int jobs, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::unique_ptr<JobRecord>> records;
+    for (int i = 0; i < jobs; ++i) {
+        records.push_back(std::make_unique<JobRecord>());
+        JobRecord& record = *records.back();
+        const int parts = 1 + static_cast<int>(rng() % kMaxParts);
+        const int slowPart = static_cast<int>(rng() % (2 * kMaxParts));
+        const auto slow = std::chrono::microseconds(rng() % 40);
+        auto job = [&](int part) {
+            if (record.returned.load())
+                record.afterReturn.fetch_add(1);
+            if (part == slowPart)
+                SpinFor(slow);
+            record.runs[part].fetch_add(1);
+        };
+        pool.Run(parts, job);
+        record.returned.store(true);
+        for (int p = 0; p < parts; ++p)
+            EXPECT_EQ(record.runs[p].load(), 1) << "job " << i << " part " << p << " of " << parts;
+        if (rng() % 64 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return records;
+}
+
+void ExpectEachPartOnce(const std::vector<std::unique_ptr<JobRecord>>& records)
+{
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i]->afterReturn.load(), 0) << "job " << i;
+        for (int p = 0; p < kMaxParts; ++p)
+            EXPECT_LE(records[i]->runs[p].load(), 1) << "job " << i << " part " << p;
+    }
+}
+
+TEST(ThreadPoolTest, EveryPartRunsOnceBeforeRunReturns)
+{
+    CThreadPool pool;
+    const auto records = RunJobs(pool, 4000, 1);
+    // Checked once more at the end: a worker that woke up late must not have run an old part.
+    ExpectEachPartOnce(records);
+}
+
+TEST(ThreadPoolTest, TwoThreadsShareOnePool)
+{
+    CThreadPool pool;
+    std::vector<std::unique_ptr<JobRecord>> other;
+    std::thread second([&] { other = RunJobs(pool, 1500, 2); });
+    const auto records = RunJobs(pool, 1500, 3);
+    second.join();
+    ExpectEachPartOnce(records);
+    ExpectEachPartOnce(other);
+}
+
+} // namespace
