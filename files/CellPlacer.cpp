@@ -325,12 +325,12 @@ const char* CellPlacer::PlaceTextLines(const char* p, const char* end, std::size
     return p;
 }
 
-std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int parts, std::size_t lineMax)
+std::size_t CellPlacer::PlaceText(const char* text, std::size_t size, int threads, std::size_t lineMax)
 {
     if (m_layoutWidth != m_grid.m_width)
         return static_cast<std::size_t>(PlaceTextLines(text, text + size, lineMax) - text);
-    const int threads = std::clamp(parts, 1, kMaxPieces);
-    parts = std::min(kMaxPieces, threads * kPiecesPerThread);
+    threads = std::clamp(threads, 1, kMaxPieces);
+    const int parts = std::min(kMaxPieces, threads * kPiecesPerThread);
     std::array<TextPiece, kMaxPieces> pieces;
     int count = 0;
     for (const char* begin = text; begin < text + size && count < parts;) {

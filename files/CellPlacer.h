@@ -35,14 +35,16 @@ public:
 
     // Places the lines of text[0, size), each ended by a line feed (a carriage return right
     // before it is dropped) and taken as archive text: up to its first NUL. Exactly what PlaceLine
-    // on each line in turn does, while the lines are at most lineMax characters long; returns the
-    // number of bytes taken: all, or up to the first longer line (which the archive would cut
-    // into segments), or up to the end of the line with which the grid became full. Plain lines
-    // (a letter A..E first, then only letters A..E and digits) are cut into up to `parts` pieces
-    // of whole lines whose cells are counted and then placed on the thread pool, each piece into
-    // its own cells of the band; a piece with other lines, or one that would reach past the band
-    // or the grid, is placed line by line. kTextPadding bytes after text + size are read.
-    std::size_t PlaceText(const char* text, std::size_t size, int parts, std::size_t lineMax);
+    // on each line in turn does, while the lines are at most lineMax (up to 1024) characters
+    // long; returns the number of bytes taken: all, or up to the first longer line (which the
+    // archive would cut into segments), or up to the end of the line with which the grid became
+    // full. The text is cut into pieces of whole lines, a few for each of up to `threads` threads
+    // of the pool; the cells of plain pieces (their lines a letter A..E first, then only letters
+    // A..E and digits) are counted and then placed there, each piece into its own cells of the
+    // band; a piece with other lines, or one that would reach past the band or the grid, is
+    // placed line by line. text[size - 1] is a line feed; kTextPadding bytes after text + size
+    // are read.
+    std::size_t PlaceText(const char* text, std::size_t size, int threads, std::size_t lineMax);
     static constexpr std::size_t kTextPadding = 64;
 
 private:

@@ -33,8 +33,8 @@ public:
 
     // The next block of whole lines, each ended by a line feed, valid until the next call. Size 0
     // when no line feed follows any more: at the end of the stream (its last line has none) or
-    // when a line is longer than a block. A read error is thrown here once the blocks read before
-    // it are taken.
+    // when a line is longer than a block; nothing but Finish comes after that. A read error is
+    // thrown here once the blocks read before it are taken.
     Block Next();
     // Stops reading and gives back to the archive every byte read after the first `used` bytes
     // of the last block that Next returned.
