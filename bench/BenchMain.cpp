@@ -29,9 +29,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
                 RecordRun(run.run_name.function_name, run.real_accumulated_time,
                     static_cast<double>(run.iterations));
+                for (const auto& [counter, value] : run.counters)
+                    RecordCounter(run.run_name.function_name, counter, value.value);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

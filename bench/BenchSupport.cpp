@@ -2,11 +2,13 @@
 
 #include "RandomGrid.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -14,7 +16,24 @@ std::unique_ptr<CCellGrid> g_soup;
 int g_soupSize = 0;
 bool g_soupWalls = false;
 std::map<std::string, double> g_items;
-std::map<std::string, double> g_rates;
+// One value per repetition.
+std::map<std::string, std::vector<double>> g_rates;
+std::map<std::string, std::vector<double>> g_counters;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double MedianOf(const std::map<std::string, std::vector<double>>& values, const std::string& key)
+{
+    const auto it = values.find(key);
+    return it == values.end() ? 0.0 : Median(it->second);
+}
 
 } // namespace
 
@@ -87,13 +106,19 @@ void RecordRun(const std::string& name, double seconds, double iterations)
 {
     const auto it = g_items.find(name);
     if (it != g_items.end() && seconds > 0)
-        g_rates[name] = it->second * iterations / seconds;
+        g_rates[name].push_back(it->second * iterations / seconds);
 }
 
-double MeasuredRate(const std::string& name)
+double MeasuredRate(const std::string& name) { return MedianOf(g_rates, name); }
+
+void RecordCounter(const std::string& name, const std::string& counter, double value)
 {
-    const auto it = g_rates.find(name);
-    return it == g_rates.end() ? 0.0 : it->second;
+    g_counters[name + "\n" + counter].push_back(value);
+}
+
+double MeasuredCounter(const std::string& name, const std::string& counter)
+{
+    return MedianOf(g_counters, name + "\n" + counter);
 }
 
 bool Target(bool met, const std::string& text)

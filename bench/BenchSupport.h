@@ -28,9 +28,13 @@ void DropSoupGrid();
 void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
     std::function<void()> setup = {});
 
-// Items per second measured for `name` in this run, or 0 when it did not run.
+// Items per second measured for `name` in this run, or 0 when it did not run; with
+// --benchmark_repetitions, the median of the repetitions.
 double MeasuredRate(const std::string& name);
 void RecordRun(const std::string& name, double seconds, double iterations);
+// A user counter of `name` in this run (the median of the repetitions), or 0.
+double MeasuredCounter(const std::string& name, const std::string& counter);
+void RecordCounter(const std::string& name, const std::string& counter, double value);
 
 void RegisterStepBenchmarks();
 void RegisterTransformBenchmarks();

@@ -61,6 +61,18 @@ int Resolve(int threads) { return threads == 0 ? StepCoreCount() : threads; }
 
 void RegisterStepBenchmarks()
 {
+    // 512^2, which the automatic setting steps on one thread as it does 256^2: two threads
+    // forced onto either should still not be slower.
+    for (const int threads : { 1, 2 }) {
+        constexpr int kSize = 512;
+        AddBench(
+            "step/avx2/" + ThreadName(threads) + "/" + std::to_string(kSize), Cells(kSize), "cells",
+            [] { SoupGrid(kSize).Evolve(1); },
+            [threads] {
+                SoupGrid(kSize);
+                Configure(StepPath::Avx2, threads, 1);
+            });
+    }
     for (const int size : StepSizes()) {
         // The soups are made in the untimed set-up.
         AddBench(
@@ -148,6 +160,12 @@ bool ReportStepTargets()
     if (const double two = Ratio("step/avx2/t2/1024", "step/avx2/t1/1024"))
         all &= Target(
             two >= 1.8, Format("two cores at 1024^2, one generation: %.2fx one core (target 1.8x)", two));
+    // Forced onto grids the automatic setting gives one thread, two must still not be slower.
+    for (const int size : { 256, 512 }) {
+        const std::string s = std::to_string(size);
+        if (const double two = Ratio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
+            std::printf("  (info)  two cores at %d^2, one generation: %.2fx one core\n", size, two);
+    }
     for (const int size : { 4096, 16384 }) {
         const std::string s = std::to_string(size);
         if (const double two = Ratio("evolve8/avx2/t2/" + s, "evolve8/avx2/t1/" + s))
