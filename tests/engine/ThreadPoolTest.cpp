@@ -27,8 +27,7 @@ struct JobRecord {
 void SpinFor(std::chrono::microseconds d)
 {
     const auto end = std::chrono::steady_clock::now() + d;
-    while (std::chrono::steady_clock::now() < end) {
-    }
+    while (std::chrono::steady_clock::now() < end) { }
 }
 
 // Runs `jobs` jobs of 1..kMaxParts parts on `pool`; some parts take long enough for the caller to
