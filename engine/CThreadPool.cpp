@@ -54,8 +54,9 @@ void CThreadPool::Grow(int workers)
         // The worker starts from the current epoch: a job posted before it first looks must not
         // be missed.
         const std::uint64_t epoch = m_epoch.load(std::memory_order_relaxed);
-        m_slots.emplace_back();
-        m_workers.emplace_back([this, part, epoch] { WorkerLoop(part, epoch); });
+        // The worker keeps its own slot: the deque's index moves while it grows, the slots do not.
+        Worker* slot = &m_slots.emplace_back();
+        m_workers.emplace_back([this, part, epoch, slot] { WorkerLoop(part, epoch, *slot); });
     }
 }
 
@@ -147,7 +148,7 @@ bool CThreadPool::ReadPosted(std::uint64_t seen, Posted& posted) const
     return true;
 }
 
-void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
+void CThreadPool::WorkerLoop(int part, std::uint64_t seen, Worker& slot)
 {
     for (;;) {
         Posted posted {};
@@ -156,14 +157,14 @@ void CThreadPool::WorkerLoop(int part, std::uint64_t seen)
             std::unique_lock lock(m_mutex);
             m_sleepers.fetch_add(1, std::memory_order_seq_cst);
             while (!ready())
-                m_slots[static_cast<std::size_t>(part - 1)].wake.wait(lock);
+                slot.wake.wait(lock);
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
         }
         if (m_stop)
             return;
         seen = posted.epoch;
         // No part in this job, or the caller has run it already.
-        if (part >= posted.parts || !Take(m_slots[static_cast<std::size_t>(part - 1)], posted.epoch))
+        if (part >= posted.parts || !Take(slot, posted.epoch))
             continue;
         posted.fn(posted.job, part);
         if (m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1

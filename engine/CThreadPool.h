@@ -55,7 +55,7 @@ private:
 
     void RunParts(int parts, PartFn fn, void* job);
     void Grow(int workers);
-    void WorkerLoop(int part, std::uint64_t seen);
+    void WorkerLoop(int part, std::uint64_t seen, Worker& slot);
     // True when a job after `seen` has been posted, with that job in `posted`; or when the pool stops.
     bool ReadPosted(std::uint64_t seen, Posted& posted) const;
     static bool Take(Worker& worker, std::uint64_t epoch);
@@ -64,7 +64,7 @@ private:
     // Only for sleeping and waking: the hand-over itself takes no lock.
     std::mutex m_mutex;
     std::condition_variable m_done;
-    std::deque<Worker> m_slots; // a deque never moves them
+    std::deque<Worker> m_slots; // a deque never moves them; only this thread indexes it
     std::vector<std::thread> m_workers;
     // The posted job, read by spinning workers as a sequence lock: m_epoch is odd while the job
     // changes and goes up by two for each job. One cache line, fetched once by each worker.

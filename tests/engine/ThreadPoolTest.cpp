@@ -89,3 +89,19 @@ TEST(ThreadPoolTest, TwoThreadsShareOnePool)
 }
 
 } // namespace
+
+// The pool grows to many workers while the ones it has are still looking at their last job
+// (or going to sleep after it): adding workers must not move what those workers use.
+TEST(ThreadPoolTest, GrowsWhileItsWorkersAreBusy)
+{
+    for (int round = 0; round < 4; ++round) {
+        CThreadPool fresh;
+        for (int parts = 2; parts <= 120; parts += 2) {
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+            auto job = [&](int part) { runs[static_cast<std::size_t>(part)].fetch_add(1); };
+            fresh.Run(parts, job);
+            for (int p = 0; p < parts; ++p)
+                ASSERT_EQ(runs[static_cast<std::size_t>(p)].load(), 1) << parts << " parts, part " << p;
+        }
+    }
+}
