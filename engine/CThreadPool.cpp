@@ -134,7 +134,9 @@ bool CThreadPool::ReadPosted(std::uint64_t seen, Posted& posted) const
 {
     if (m_stop.load(std::memory_order_relaxed))
         return true;
-    const std::uint64_t epoch = m_epoch.load(std::memory_order_acquire);
+    // Sequentially consistent, for the worker that has just counted itself a sleeper: with an
+    // acquire load, the caller's test of the count and this test could both miss each other.
+    const std::uint64_t epoch = m_epoch.load(std::memory_order_seq_cst);
     if (epoch == seen || (epoch & 1) != 0)
         return false;
     // Acquired, so that the second look at the epoch comes after them.
