@@ -7,15 +7,29 @@ CArchive::CArchive(CByteStream* stream, Mode mode, int bufferSize)
     : m_pStream(stream)
     , m_mode(mode)
     , m_buffer(static_cast<std::size_t>(std::max(bufferSize, 16)))
+    , m_nBufferSize(m_buffer.size())
 {
 }
 
 CArchive::~CArchive() = default;
 
+void CArchive::Shrink()
+{
+    const std::size_t held = m_nEnd - m_nPos;
+    if (m_buffer.size() <= m_nBufferSize || held > m_nBufferSize)
+        return;
+    std::vector<char> buffer(m_nBufferSize);
+    std::memcpy(buffer.data(), m_buffer.data() + m_nPos, held);
+    m_buffer.swap(buffer);
+    m_nPos = 0;
+    m_nEnd = held;
+}
+
 bool CArchive::Fill()
 {
     if (m_bEof)
         return false;
+    Shrink();
     m_nPos = 0;
     m_nEnd = m_pStream->Read(m_buffer.data(), m_buffer.size());
     if (m_nEnd == 0) {
@@ -87,6 +101,7 @@ char* CArchive::ReadString(char* buf, int max)
 
 void CArchive::Refill(std::size_t want)
 {
+    Shrink();
     char* data = m_buffer.data();
     std::size_t end = m_nEnd - m_nPos;
     std::memmove(data, data + m_nPos, end);

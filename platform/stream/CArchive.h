@@ -64,10 +64,14 @@ private:
     // Moves the unread bytes to the front and reads on until want bytes or a line feed are
     // there, or the stream ends.
     void Refill(std::size_t want);
+    // Unread may grow the buffer past its size; once what it holds fits again, it goes back to
+    // its size, so that reading ahead and giving back over and over keeps it bounded.
+    void Shrink();
 
     CByteStream* m_pStream;
     Mode m_mode;
     std::vector<char> m_buffer;
+    std::size_t m_nBufferSize; // the size it was made with
     std::size_t m_nPos = 0; // next byte to read / write
     std::size_t m_nEnd = 0; // loading: bytes valid in the buffer
     int m_nUnread = -1; // loading: a byte given back by ReadString, or -1

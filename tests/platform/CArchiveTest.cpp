@@ -285,4 +285,41 @@ TEST(CArchiveLoad, UnreadGoesBeforeTheKeptCarriageReturn)
     EXPECT_STREQ(bytes, "xy\rd\n");
 }
 
+// A reader that reads ahead in big blocks, gives most of them back and reads on line by line,
+// over and over (the document reader around lines too long for its blocks): the buffer that
+// held the given-back bytes goes back to its size once they are taken, so the archive never
+// asks the stream for more than its buffer or the caller's request, however long the stream.
+TEST(CArchiveLoad, GivenBackBytesDoNotGrowTheBuffer)
+{
+    class LargestRead : public CMemoryStream {
+    public:
+        using CMemoryStream::CMemoryStream;
+        std::size_t Read(void* buffer, std::size_t count) override
+        {
+            largest = std::max(largest, count);
+            return CMemoryStream::Read(buffer, count);
+        }
+        std::size_t largest = 0;
+    };
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "abcdefg\n";
+    LargestRead stream(text);
+    CArchive ar(&stream, CArchive::load, 16);
+    std::size_t pos = 0;
+    std::vector<char> bytes(128);
+    while (pos + 200 < text.size()) {
+        const std::size_t got = ar.Read(bytes.data(), 64);
+        const std::size_t more = ar.Read(bytes.data() + got, 64);
+        ASSERT_EQ(std::string(bytes.data(), got + more), text.substr(pos, got + more));
+        ar.Unread(bytes.data() + 8, got + more - 8);
+        pos += 8;
+        char line[8];
+        std::size_t length = 0;
+        for (int i = 0; i < 8; ++i, pos += 8)
+            ASSERT_EQ(std::string(ar.ReadStringInPlace(line, 7, length)), "abcdefg") << pos;
+    }
+    EXPECT_LE(stream.largest, 64u);
+}
+
 } // namespace
