@@ -54,8 +54,11 @@ void CThreadPool::Grow(int workers)
         // The worker starts from the current epoch: a job posted before it first looks must not
         // be missed.
         const std::uint64_t epoch = m_epoch.load(std::memory_order_relaxed);
+        // A slot may be left over from a thread that could not be started.
+        if (m_slots.size() < static_cast<std::size_t>(part))
+            m_slots.emplace_back();
         // The worker keeps its own slot: the deque's index moves while it grows, the slots do not.
-        Worker* slot = &m_slots.emplace_back();
+        Worker* slot = &m_slots[static_cast<std::size_t>(part - 1)];
         m_workers.emplace_back([this, part, epoch, slot] { WorkerLoop(part, epoch, *slot); });
     }
 }
