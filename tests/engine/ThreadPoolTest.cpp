@@ -7,10 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,4 +109,48 @@ TEST(ThreadPoolTest, GrowsWhileItsWorkersAreBusy)
                 ASSERT_EQ(runs[static_cast<std::size_t>(p)].load(), 1) << parts << " parts, part " << p;
         }
     }
+}
+
+// With the address space nearly used up no worker can be started, and the parts run on the
+// caller; once threads can be had again, each worker must take the part the caller hands it.
+TEST(ThreadPoolTest, WorkersStartedAfterAFailedStartRunEachPartOnce)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto runJobs = [](CThreadPool& pool, int jobs) {
+        for (int i = 0; i < jobs; ++i) {
+            std::atomic<int> runs[4] {};
+            auto job = [&](int part) { runs[part].fetch_add(1); };
+            pool.Run(4, job);
+            for (const std::atomic<int>& r : runs)
+                if (r.load() != 1)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_EXIT(
+        {
+            alarm(10); // a hang fails too
+            CThreadPool pool;
+            rlimit saved {};
+            getrlimit(RLIMIT_AS, &saved);
+            unsigned long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%lu", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            rlimit low = saved;
+            // Room for a little memory, not for a thread's stack.
+            low.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (2u << 20);
+            if (pages == 0 || setrlimit(RLIMIT_AS, &low) != 0)
+                std::exit(2);
+            const bool alone = runJobs(pool, 10);
+            setrlimit(RLIMIT_AS, &saved);
+            std::exit(alone && runJobs(pool, 2000) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
 }
