@@ -101,7 +101,6 @@ char* CArchive::ReadString(char* buf, int max)
 
 void CArchive::Refill(std::size_t want)
 {
-    Shrink();
     char* data = m_buffer.data();
     std::size_t end = m_nEnd - m_nPos;
     std::memmove(data, data + m_nPos, end);
@@ -120,6 +119,8 @@ const char* CArchive::ReadStringInPlace(char* buf, int max, std::size_t& length)
 {
     if (max < 1)
         max = 1;
+    // Before the buffer's size decides whether a line can lie in it.
+    Shrink();
     // max characters, then a carriage return and the line feed
     const std::size_t want = static_cast<std::size_t>(max) + 2;
     if (m_nUnread < 0 && m_buffer.size() >= want) {

@@ -288,7 +288,8 @@ TEST(CArchiveLoad, UnreadGoesBeforeTheKeptCarriageReturn)
 // A reader that reads ahead in big blocks, gives most of them back and reads on line by line,
 // over and over (the document reader around lines too long for its blocks): the buffer that
 // held the given-back bytes goes back to its size once they are taken, so the archive never
-// asks the stream for more than its buffer or the caller's request, however long the stream.
+// asks the stream for more than its buffer or the caller's request, however long the stream,
+// and lines come whole whether or not they fit the buffer at its size.
 TEST(CArchiveLoad, GivenBackBytesDoNotGrowTheBuffer)
 {
     class LargestRead : public CMemoryStream {
@@ -301,25 +302,36 @@ TEST(CArchiveLoad, GivenBackBytesDoNotGrowTheBuffer)
         }
         std::size_t largest = 0;
     };
-    std::string text;
-    for (int i = 0; i < 4000; ++i)
-        text += "abcdefg\n";
-    LargestRead stream(text);
-    CArchive ar(&stream, CArchive::load, 16);
-    std::size_t pos = 0;
-    std::vector<char> bytes(128);
-    while (pos + 200 < text.size()) {
-        const std::size_t got = ar.Read(bytes.data(), 64);
-        const std::size_t more = ar.Read(bytes.data() + got, 64);
-        ASSERT_EQ(std::string(bytes.data(), got + more), text.substr(pos, got + more));
-        ar.Unread(bytes.data() + 8, got + more - 8);
-        pos += 8;
-        char line[8];
-        std::size_t length = 0;
-        for (int i = 0; i < 8; ++i, pos += 8)
-            ASSERT_EQ(std::string(ar.ReadStringInPlace(line, 7, length)), "abcdefg") << pos;
+    struct Case {
+        std::string line; // with its line feed
+        int max;
+        std::size_t block; // two are read, all but the first line given back
+        int lines; // read after that, the last one partly given back
+    };
+    for (const Case& c : { Case { "abcdefg\n", 7, 64, 8 }, Case { std::string(30, 'q') + "\n", 1023, 625, 40 } }) {
+        std::string text;
+        for (int i = 0; i < 3000; ++i)
+            text += c.line;
+        LargestRead stream(text);
+        CArchive ar(&stream, CArchive::load, 16);
+        std::size_t pos = 0;
+        std::vector<char> bytes(2 * c.block);
+        std::vector<char> buf(static_cast<std::size_t>(c.max) + 1);
+        while (pos + 2 * c.block + 100 < text.size()) {
+            const std::size_t got = ar.Read(bytes.data(), c.block);
+            const std::size_t more = ar.Read(bytes.data() + got, c.block);
+            ASSERT_EQ(std::string(bytes.data(), got + more), text.substr(pos, got + more));
+            ar.Unread(bytes.data() + c.line.size(), got + more - c.line.size());
+            pos += c.line.size();
+            std::size_t length = 0;
+            for (int i = 0; i < c.lines; ++i, pos += c.line.size()) {
+                const char* read = ar.ReadStringInPlace(buf.data(), c.max, length);
+                ASSERT_NE(read, nullptr) << "max " << c.max << " at " << pos;
+                ASSERT_EQ(std::string(read) + "\n", c.line) << "max " << c.max << " at " << pos;
+            }
+        }
+        EXPECT_LE(stream.largest, c.block) << "max " << c.max;
     }
-    EXPECT_LE(stream.largest, 64u);
 }
 
 } // namespace
