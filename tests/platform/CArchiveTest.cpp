@@ -308,7 +308,8 @@ TEST(CArchiveLoad, GivenBackBytesDoNotGrowTheBuffer)
         std::size_t block; // two are read, all but the first line given back
         int lines; // read after that, the last one partly given back
     };
-    for (const Case& c : { Case { "abcdefg\n", 7, 64, 8 }, Case { std::string(30, 'q') + "\n", 1023, 625, 40 } }) {
+    for (const Case& c :
+        { Case { "abcdefg\n", 7, 64, 8 }, Case { std::string(30, 'q') + "\n", 1023, 625, 40 } }) {
         std::string text;
         for (int i = 0; i < 3000; ++i)
             text += c.line;
