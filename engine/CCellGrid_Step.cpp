@@ -21,16 +21,7 @@ void CCellGrid::ClearRing()
     }
 }
 
-void CCellGrid::FillHalo()
-{
-    FillRingColumns(m_cells, m_topology);
-    for (int x = 0; x < m_width; ++x) {
-        const RingRows ring = RingRowsOf(m_cells, m_topology, x);
-        std::uint8_t* c = m_cells.Column(x);
-        c[-1] = ring.top;
-        c[m_height] = ring.bottom;
-    }
-}
+void CCellGrid::FillHalo() { FillRing(m_cells, m_topology); }
 
 void CCellGrid::Evolve(std::int32_t steps)
 {

@@ -151,20 +151,9 @@ struct BlockedPass {
 
 bool JoinsUpDown(Topology t) { return t == PillerUD || t == Torus || t == KleinLR; }
 
-// The ring cells above and below interior columns x0..x1-1.
-void FillRingRows(CellBuffer& b, Topology t, int x0, int x1)
-{
-    const int h = b.Height();
-    for (int x = x0; x < x1; ++x) {
-        const RingRows ring = RingRowsOf(b, t, x);
-        std::uint8_t* col = b.Column(x);
-        col[-1] = ring.top;
-        col[h] = ring.bottom;
-    }
-}
+enum class RingSide { Left, Right };
 
-} // namespace
-
+// Ring column -1 (Left) or W (Right), corners included, from the interior.
 void FillRingColumn(CellBuffer& b, Topology t, RingSide side)
 {
     const int w = b.Width();
@@ -214,11 +203,11 @@ void FillRingColumn(CellBuffer& b, Topology t, RingSide side)
     }
 }
 
-void FillRingColumns(CellBuffer& b, Topology t)
-{
-    FillRingColumn(b, t, RingSide::Left);
-    FillRingColumn(b, t, RingSide::Right);
-}
+// The ring cells above and below interior column x (0..W-1), from the interior only.
+struct RingRows {
+    std::uint8_t top;
+    std::uint8_t bottom;
+};
 
 RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
 {
@@ -230,6 +219,27 @@ RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
         return { mirror[h - 1], mirror[0] };
     }
     return { Empty, Empty };
+}
+
+// The ring cells above and below interior columns x0..x1-1.
+void FillRingRows(CellBuffer& b, Topology t, int x0, int x1)
+{
+    const int h = b.Height();
+    for (int x = x0; x < x1; ++x) {
+        const RingRows ring = RingRowsOf(b, t, x);
+        std::uint8_t* col = b.Column(x);
+        col[-1] = ring.top;
+        col[h] = ring.bottom;
+    }
+}
+
+} // namespace
+
+void FillRing(CellBuffer& b, Topology t)
+{
+    FillRingColumn(b, t, RingSide::Left);
+    FillRingColumn(b, t, RingSide::Right);
+    FillRingRows(b, t, 0, b.Width());
 }
 
 StepPlan PlanStep(int width, int height, Topology topology, int steps)
@@ -268,8 +278,7 @@ StepCounts StepAllWithRing(
     const int threads = std::max(plan.threads, 1);
     const StepSpan span { src.Data(), dst.Data(), src.Stride(), height };
     if (threads == 1) {
-        FillRingColumns(src, topology);
-        FillRingRows(src, topology, 0, width);
+        FillRing(src, topology);
         return plan.kernel(span, tables, 0, width);
     }
     // The ring rows of the first and last column of every range, which the neighbouring range's

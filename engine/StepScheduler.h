@@ -18,17 +18,9 @@ struct StepPlan {
 // The plan for `steps` generations of a grid of that shape, from StepConfig's settings.
 StepPlan PlanStep(int width, int height, Topology topology, int steps);
 
-// The ring columns -1 and W of a buffer, corners included, from its interior.
-void FillRingColumns(CellBuffer& buffer, Topology topology);
-enum class RingSide { Left, Right };
-// One of them: column -1 (Left) or W (Right).
-void FillRingColumn(CellBuffer& buffer, Topology topology, RingSide side);
-// The ring cells above and below interior column x (0..W-1), from the interior only.
-struct RingRows {
-    std::uint8_t top;
-    std::uint8_t bottom;
-};
-RingRows RingRowsOf(const CellBuffer& buffer, Topology topology, int x);
+// Fills the whole border ring of a buffer from its interior: the cells the topology joins,
+// Empty elsewhere.
+void FillRing(CellBuffer& buffer, Topology topology);
 
 // One generation of `src` into `dst`, border ring included, on plan.threads threads: each fills
 // the ring cells of its own columns, so that they stay in its cache, and then steps them. The
