@@ -3,8 +3,10 @@
 #include "CCellGrid.h"
 #include "CellTypes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -111,6 +113,32 @@ std::int32_t ParseTopology(std::string_view word, std::string_view value)
     return t;
 }
 
+// The operations without a value and those with one.
+struct Plain {
+    std::string_view name;
+    CliOpKind kind;
+};
+constexpr Plain kPlain[] = {
+    { "turn-left", CliOpKind::TurnLeft },
+    { "turn-right", CliOpKind::TurnRight },
+    { "reverse-lr", CliOpKind::ReverseLR },
+    { "reverse-ud", CliOpKind::ReverseUD },
+    { "clear", CliOpKind::Clear },
+};
+struct Valued {
+    std::string_view name;
+    CliOpKind kind;
+    std::string_view form;
+};
+constexpr Valued kValued[] = {
+    { "evolve", CliOpKind::Evolve, "evolve=N" },
+    { "move", CliOpKind::Move, "move=DX,DY" },
+    { "random", CliOpKind::Random, "random=PERCENT" },
+    { "topology", CliOpKind::Topology, "topology=KEYWORD" },
+    { "rule", CliOpKind::Rule, "rule=B3/S23" },
+    { "resize", CliOpKind::Resize, "resize=W,H" },
+};
+
 CliOperation ParseOperation(const std::string& word)
 {
     CliOperation op;
@@ -120,17 +148,6 @@ CliOperation ParseOperation(const std::string& word)
     const std::optional<std::string_view> value
         = eq == std::string::npos ? std::nullopt : std::optional(std::string_view(word).substr(eq + 1));
 
-    struct Plain {
-        std::string_view name;
-        CliOpKind kind;
-    };
-    static constexpr Plain kPlain[] = {
-        { "turn-left", CliOpKind::TurnLeft },
-        { "turn-right", CliOpKind::TurnRight },
-        { "reverse-lr", CliOpKind::ReverseLR },
-        { "reverse-ud", CliOpKind::ReverseUD },
-        { "clear", CliOpKind::Clear },
-    };
     for (const auto& p : kPlain) {
         if (name == p.name) {
             if (value)
@@ -140,19 +157,6 @@ CliOperation ParseOperation(const std::string& word)
         }
     }
 
-    struct Valued {
-        std::string_view name;
-        CliOpKind kind;
-        std::string_view form;
-    };
-    static constexpr Valued kValued[] = {
-        { "evolve", CliOpKind::Evolve, "evolve=N" },
-        { "move", CliOpKind::Move, "move=DX,DY" },
-        { "random", CliOpKind::Random, "random=PERCENT" },
-        { "topology", CliOpKind::Topology, "topology=KEYWORD" },
-        { "rule", CliOpKind::Rule, "rule=B3/S23" },
-        { "resize", CliOpKind::Resize, "resize=W,H" },
-    };
     for (const auto& v : kValued) {
         if (name != v.name)
             continue;
@@ -193,13 +197,10 @@ CliOperation ParseOperation(const std::string& word)
 // Whether the word names an operation, even one with a bad value.
 bool IsOperationWord(const std::string& word)
 {
-    static constexpr std::string_view kNames[] = { "evolve", "turn-left", "turn-right", "reverse-lr",
-        "reverse-ud", "move", "random", "topology", "rule", "resize", "clear" };
     const std::string_view name = std::string_view(word).substr(0, word.find('='));
-    for (auto n : kNames)
-        if (name == n)
-            return true;
-    return false;
+    return std::any_of(std::begin(kPlain), std::end(kPlain), [&](const Plain& p) { return p.name == name; })
+        || std::any_of(
+            std::begin(kValued), std::end(kValued), [&](const Valued& v) { return v.name == name; });
 }
 
 // The letter fields of the dialogs hold at most two characters.
