@@ -213,10 +213,11 @@ CSaveFile::CSaveFile(const std::string& target)
         return;
     }
     struct stat st;
-    if (::stat(m_strResolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    const bool exists = ::stat(m_strResolved.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
         throw CFileException("write", target, "it is a folder");
     // A device or a pipe (/dev/null, a FIFO) can't be replaced by renaming; it is written as it is.
-    if (::stat(m_strResolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (exists && !S_ISREG(st.st_mode)) {
         m_bDirect = true;
         m_file.Open(m_strResolved, CFile::modeWrite);
         m_file.m_strPath = target;
@@ -224,7 +225,7 @@ CSaveFile::CSaveFile(const std::string& target)
     }
 
     // A file the user may not write stays protected, as writing it in place would find.
-    if (::access(m_strResolved.c_str(), F_OK) == 0 && ::access(m_strResolved.c_str(), W_OK) != 0)
+    if (exists && ::access(m_strResolved.c_str(), W_OK) != 0)
         throw CFileException::FromErrno("write", target, errno);
 
     const auto slash = m_strResolved.find_last_of('/');
