@@ -18,6 +18,26 @@ namespace {
 // Grids above this many cells are skipped: they would only make every run slow.
 constexpr std::int64_t kMaxCells = std::int64_t(1) << 19; // 32000 x 16 still fits
 
+// A number as "%d" or strtol read it: blanks, a sign, digits; too large values saturate.
+bool ScanNumber(
+    const std::string& line, std::size_t& pos, std::int64_t& value, std::int64_t lowest, std::int64_t highest)
+{
+    std::size_t p = pos;
+    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
+        ++p;
+    const bool negative = p < line.size() && line[p] == '-';
+    if (p < line.size() && (line[p] == '+' || line[p] == '-'))
+        ++p;
+    if (p >= line.size() || !std::isdigit(static_cast<unsigned char>(line[p])))
+        return false;
+    std::int64_t v = 0;
+    for (; p < line.size() && std::isdigit(static_cast<unsigned char>(line[p])); ++p)
+        v = std::min<std::int64_t>(v * 10 + (line[p] - '0'), std::int64_t(1) << 40);
+    value = std::clamp<std::int64_t>(negative ? -v : v, lowest, highest);
+    pos = p;
+    return true;
+}
+
 // The size that the second line asks for, read the way the line archive splits lines (at most
 // 1023 characters at a time, a carriage return before the line feed dropped).
 std::int64_t RequestedCells(std::string_view text)
@@ -39,41 +59,10 @@ std::int64_t RequestedCells(std::string_view text)
     // Numbers as "%d %d" reads them, too large ones taken as the largest (sscanf's own result
     // for those is undefined).
     std::int64_t size[2] = { 16, 16 };
-    const char* p = line.c_str();
-    for (std::int64_t& value : size) {
-        while (std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!std::isdigit(static_cast<unsigned char>(*p)))
-            break;
-        std::int64_t v = 0;
-        for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-            v = std::min<std::int64_t>(v * 10 + (*p - '0'), std::int64_t(1) << 32);
-        value = negative ? -v : v;
-    }
+    std::size_t p = 0;
+    if (ScanNumber(line, p, size[0], INT32_MIN, INT32_MAX))
+        ScanNumber(line, p, size[1], INT32_MIN, INT32_MAX);
     return fuzz::ClampedCells(size[0], size[1]);
-}
-
-// A number as "%d" or strtol read it: blanks, a sign, digits; too large values saturate.
-bool ScanNumber(
-    const std::string& line, std::size_t& pos, std::int64_t& value, std::int64_t lowest, std::int64_t highest)
-{
-    std::size_t p = pos;
-    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
-        ++p;
-    const bool negative = p < line.size() && line[p] == '-';
-    if (p < line.size() && (line[p] == '+' || line[p] == '-'))
-        ++p;
-    if (p >= line.size() || !std::isdigit(static_cast<unsigned char>(line[p])))
-        return false;
-    std::int64_t v = 0;
-    for (; p < line.size() && std::isdigit(static_cast<unsigned char>(line[p])); ++p)
-        v = std::min<std::int64_t>(v * 10 + (line[p] - '0'), std::int64_t(1) << 40);
-    value = std::clamp<std::int64_t>(negative ? -v : v, lowest, highest);
-    pos = p;
-    return true;
 }
 
 // The tolerant reader written the plain way, for texts without NUL bytes and without lines long
