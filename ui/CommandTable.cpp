@@ -63,15 +63,6 @@ constexpr int kToolbar[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_INPU
 
 std::span<const CommandInfo> Commands() { return kCommands; }
 
-const CommandInfo* FindCommand(int id)
-{
-    for (const CommandInfo& info : kCommands) {
-        if (info.id == id)
-            return &info;
-    }
-    return nullptr;
-}
-
 std::span<const MenuInfo> Menus() { return kMenus; }
 
 std::span<const int> ToolbarButtons() { return kToolbar; }

@@ -19,7 +19,6 @@ struct MenuInfo {
 };
 
 std::span<const CommandInfo> Commands();
-const CommandInfo* FindCommand(int id);
 std::span<const MenuInfo> Menus();
 // Toolbar buttons left to right; 0 is a separator.
 std::span<const int> ToolbarButtons();
