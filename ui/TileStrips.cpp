@@ -3,6 +3,8 @@
 #include "CellTypes.h"
 #include "CommandIds.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr QRgb kBlack = 0xff000000;
@@ -68,25 +70,12 @@ int TileStripResource(int cellSize)
 QImage LoadTileStrip(int resourceId)
 {
     int c = 0;
-    switch (resourceId) {
-    case IDB_TILES2:
-        c = 2;
-        break;
-    case IDB_TILES4:
-        c = 4;
-        break;
-    case IDB_TILES8:
-        c = 8;
-        break;
-    case IDB_TILES16:
-        c = 16;
-        break;
-    case IDB_TILES32:
-        c = 32;
-        break;
-    default:
-        return QImage();
+    for (int size : { 2, 4, 8, 16, 32 }) {
+        if (TileStripResource(size) == resourceId)
+            c = size;
     }
+    if (c == 0)
+        return QImage();
     QImage strip(kCellStateCount * c, 2 * c, QImage::Format_RGB32);
     for (int row = 0; row < 2; ++row) {
         for (int state = 0; state < kCellStateCount; ++state) {
