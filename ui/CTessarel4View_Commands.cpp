@@ -183,7 +183,8 @@ bool CTessarel4View::OnCmdMsg(int nID)
 {
     // A command that its rule disables does nothing, however it arrives (a shortcut, a toolbar
     // button not yet refreshed). The framework's commands that pass go on to their own handlers.
-    if ((IsGeneralCommand(nID) && m_bRunning) || (nID == ID_TEMP_LOAD && (m_bRunning || !m_pSavedGrid)))
+    CCmdUI rule(nID, nullptr);
+    if (OnUpdateCmdUI(nID, rule) && !rule.m_bEnabled)
         return true;
 
     switch (nID) {

@@ -10,6 +10,7 @@ CCmdUI::CCmdUI(int nID, QAction* pAction)
 
 void CCmdUI::Enable(bool bOn)
 {
+    m_bEnabled = bOn;
     if (m_pAction)
         m_pAction->setEnabled(bOn);
 }

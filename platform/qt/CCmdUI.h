@@ -15,4 +15,5 @@ public:
 
     int m_nID;
     QAction* m_pAction;
+    bool m_bEnabled = true; // as the last Enable left it, with or without an action
 };
