@@ -63,10 +63,7 @@ const char* FailureName(Failure f)
 std::unique_ptr<CCellGrid> BigGrid()
 {
     std::mt19937 rng(5);
-    RandomGridParams params;
-    params.minWidth = params.maxWidth = 300;
-    params.minHeight = params.maxHeight = 300;
-    return MakeRandomGrid(rng, params);
+    return MakeRandomGrid(rng, ShapeParams(300, 300));
 }
 
 const std::string kPrevious = "the previous file\nwhich must survive\n";

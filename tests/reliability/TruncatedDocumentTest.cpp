@@ -118,11 +118,7 @@ TEST_P(TruncatedDocument, EveryCutLoadsWhatItHolds)
 {
     const Source s = GetParam();
     std::mt19937 rng(3);
-    RandomGridParams params;
-    params.minWidth = params.maxWidth = s.width;
-    params.minHeight = params.maxHeight = s.height;
-    params.topology = s.topology;
-    const auto source = MakeRandomGrid(rng, params);
+    const auto source = MakeRandomGrid(rng, ShapeParams(s.width, s.height, s.topology));
     source->SetGeneration(123456);
     const std::string full = WriteToString(*source);
     ASSERT_GT(Lines(full).size(), 8u) << "the cells should span several lines";

@@ -59,10 +59,7 @@ private:
 std::unique_ptr<CCellGrid> RandomGrid(int width, int height, Topology topology, unsigned seed)
 {
     std::mt19937 rng(seed);
-    RandomGridParams params;
-    params.minWidth = params.maxWidth = width;
-    params.minHeight = params.maxHeight = height;
-    params.topology = topology;
+    RandomGridParams params = ShapeParams(width, height, topology);
     params.randomRule = false;
     params.mix = { 20, 10, 2, 1 };
     return MakeRandomGrid(rng, params);
