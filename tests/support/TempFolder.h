@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 class TempFolderTest : public ::testing::Test {
@@ -17,15 +15,9 @@ protected:
 
     static void WriteText(const std::string& path, const std::string& text)
     {
-        std::ofstream(path, std::ios::binary) << text;
+        testsupport::WriteFileBytes(path, text);
     }
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadText(const std::string& path) { return testsupport::ReadFileBytes(path); }
     std::set<std::string> Entries() const
     {
         std::set<std::string> found;
