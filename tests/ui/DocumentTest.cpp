@@ -244,9 +244,6 @@ void DocumentTest::failingSaveKeepsTheOldFile()
     QVERIFY(w.started);
     // A grid whose file is far larger than the process may write (root ignores permissions,
     // not the file size limit).
-    for (int x = 0; x < w.Grid()->m_width; ++x)
-        for (int y = 0; y < w.Grid()->m_height; ++y)
-            w.Grid()->SetCell(x, y, (x + y) % 2 ? Newborn : Wall);
     w.Grid()->Resize(400, 400);
     for (int x = 0; x < 400; ++x)
         for (int y = 0; y < 400; ++y)
