@@ -64,7 +64,7 @@ public:
 
 private:
     void ClearRing();
-    template <typename Source> void Turn(Source source);
+    template <bool Left> void Turn();
 
     CellBuffer m_cells;
     CellBuffer m_work;

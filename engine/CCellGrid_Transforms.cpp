@@ -73,11 +73,6 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
     return 2;
 }
 
-// Which way Turn goes, as a type, so that each turn's loops are compiled for it.
-template <bool Left> struct TurnDirection {
-    static constexpr bool kLeft = Left;
-};
-
 } // namespace
 
 void CCellGrid::ReverseLR()
@@ -109,9 +104,9 @@ void CCellGrid::ReverseUD()
 // evicted. The tiles go in areas of 1024 x 1024 cells, whose pages stay in the TLB, and the
 // many column streams are prefetched by hand. The strips left at the right and at the bottom go
 // cell by cell.
-template <typename Direction> void CCellGrid::Turn(Direction)
+// The direction is a template argument, so that each turn's loops are compiled for it.
+template <bool left> void CCellGrid::Turn()
 {
-    constexpr bool left = Direction::kLeft;
     constexpr int kTile = kTransposeTile;
     constexpr int kArea = 8 * kTile;
     const TransposeTileFn transpose
@@ -192,9 +187,9 @@ template <typename Direction> void CCellGrid::Turn(Direction)
     m_topology = TurnedTopology(m_topology);
 }
 
-void CCellGrid::TurnLeft() { Turn(TurnDirection<true> {}); }
+void CCellGrid::TurnLeft() { Turn<true>(); }
 
-void CCellGrid::TurnRight() { Turn(TurnDirection<false> {}); }
+void CCellGrid::TurnRight() { Turn<false>(); }
 
 void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 {
