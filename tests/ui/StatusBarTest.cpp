@@ -13,6 +13,11 @@
 #include <climits>
 #include <optional>
 
+namespace {
+// What the panes show from their creation until the first refresh after the window was shown.
+const char* const kInitialTexts[] = { "Ready", "(     0,      0)", "0000000", "000.00%", "PLAIN         " };
+}
+
 class StatusBarTest : public QObject {
     Q_OBJECT
 private slots:
@@ -134,9 +139,8 @@ void StatusBarTest::nothingBeforeTheFirstShow()
     grid.m_generation = 5;
     grid.m_density = 0.5;
     frame.UpdateStatus(QPoint(1, 2), &grid);
-    const char* initial[] = { "Ready", "(     0,      0)", "0000000", "000.00%", "PLAIN         " };
     for (int i = 0; i < CMainFrame::kPaneCount; ++i)
-        QCOMPARE(frame.GetPaneText(i), QString::fromLatin1(initial[i]));
+        QCOMPARE(frame.GetPaneText(i), QString::fromLatin1(kInitialTexts[i]));
 
     frame.show();
     QVERIFY(frame.m_bShown);
@@ -175,9 +179,8 @@ void StatusBarTest::startUpShowsTheInitialTexts()
     QVERIFY(w.started);
     // Shown, laid out and idle: every start-up refresh came before the first show.
     QCoreApplication::processEvents();
-    const char* initial[] = { "Ready", "(     0,      0)", "0000000", "000.00%", "PLAIN         " };
     for (int i = 0; i < CMainFrame::kPaneCount; ++i)
-        QCOMPARE(w.Frame()->GetPaneText(i), QString::fromLatin1(initial[i]));
+        QCOMPARE(w.Frame()->GetPaneText(i), QString::fromLatin1(kInitialTexts[i]));
 
     // The first refresh afterwards shows the grid.
     w.Move(QPoint(3 * 8 + 1, 2 * 8 + 1));
