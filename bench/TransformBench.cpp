@@ -4,9 +4,7 @@
 #include "CellBuffer.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -33,21 +31,14 @@ const Operation kOperations[] = {
     { "Clone", [](CCellGrid& g) { benchmark::DoNotOptimize(g.Clone()); } },
 };
 
-std::string CopyName() { return "copy/t1-grid/" + std::to_string(kSize); }
+// The one-thread copy of a buffer of this size, registered with the step benchmarks.
+std::string CopyName() { return "copy/t1/" + std::to_string(kSize); }
 
 } // namespace
 
 void RegisterTransformBenchmarks()
 {
     const std::size_t bytes = CellBuffer::BytesFor(kSize, kSize);
-    static std::vector<std::uint8_t> src, dst;
-    AddBench(
-        CopyName(), static_cast<double>(bytes), "bytes",
-        [bytes] { std::memcpy(dst.data(), src.data(), bytes); },
-        [bytes] {
-            src.assign(bytes, 1);
-            dst.assign(bytes, 0);
-        });
     for (const Operation& op : kOperations) {
         auto run = op.run;
         AddBench(
