@@ -63,6 +63,23 @@ const char* ParseCount(const char* start, std::int64_t& value)
 
 std::uint64_t Mask16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
 
+// The count of the run whose letter is text[at] and whose digits end at next, read without a
+// branch on how many digits there are up to two: 1 when there are none or they make 0; large
+// counts saturate. text[at + 1] and text[at + 2] must be readable.
+inline std::uint64_t RunCount(const char* text, std::size_t at, std::size_t next)
+{
+    const std::size_t digits = next - at - 1;
+    const auto d1 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 1]) - '0');
+    const auto d2 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 2]) - '0');
+    const std::uint64_t byDigits[3] = { 0, d1, d1 * 10 + d2 };
+    std::uint64_t n = byDigits[std::min<std::size_t>(digits, 2)];
+    if (digits > 2) [[unlikely]] {
+        for (std::size_t i = at + 3; i < next; ++i)
+            n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
+    }
+    return n + (n == 0);
+}
+
 // Calls run(state, count) for each run of the lines of text[0, size), each ended by a line feed
 // (a carriage return may come before it), in order, and returns whether all the lines are
 // plain: a letter A..E first, then only letters A..E and digits, at most lineMax of them. The
@@ -108,20 +125,8 @@ template <typename Run> bool ForEachTextRun(const char* text, std::size_t size, 
         for (; bounds != 0; bounds &= bounds - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bounds));
             const char letter = text[previous];
-            if (letter >= 'A') [[likely]] {
-                const std::size_t digitCount = at - previous - 1;
-                const auto d1
-                    = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 1]) - '0');
-                const auto d2
-                    = static_cast<std::uint64_t>(static_cast<unsigned char>(text[previous + 2]) - '0');
-                const std::uint64_t byDigits[3] = { 0, d1, d1 * 10 + d2 };
-                std::uint64_t n = byDigits[std::min<std::size_t>(digitCount, 2)];
-                if (digitCount > 2) [[unlikely]] {
-                    for (std::size_t i = previous + 3; i < at; ++i)
-                        n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
-                }
-                run(static_cast<std::uint8_t>(letter - 'A'), n + (n == 0));
-            }
+            if (letter >= 'A') [[likely]]
+                run(static_cast<std::uint8_t>(letter - 'A'), RunCount(text, previous, at));
             previous = at;
         }
     }
@@ -252,18 +257,8 @@ const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
     // Places the run whose letter is at `at` and whose digits end at `next`; false when the grid
     // is full.
     const auto place = [&](std::size_t at, std::size_t next) {
-        const std::size_t digits = next - at - 1;
         const unsigned state = static_cast<unsigned>(text[at] - 'A');
-        const auto d1 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 1]) - '0');
-        const auto d2 = static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + 2]) - '0');
-        const std::uint64_t byDigits[3] = { 1, d1, d1 * 10 + d2 };
-        std::uint64_t n = byDigits[std::min<std::size_t>(digits, 2)];
-        if (digits > 2) [[unlikely]] {
-            n = 0;
-            for (std::size_t i = at + 1; i < next; ++i)
-                n = std::min(n * 10 + static_cast<std::uint64_t>(text[i] - '0'), kCountLimit);
-        }
-        n += n == 0;
+        const std::uint64_t n = RunCount(text, at, next);
         if (n > kShortRun || dst + n > rowEnd) [[unlikely]] {
             m_k = std::int64_t(y) * width + (dst - row);
             Place(static_cast<std::uint8_t>(state), static_cast<std::int64_t>(n));
