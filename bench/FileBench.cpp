@@ -26,6 +26,15 @@ struct FileFixture {
     double bytes = 0;
 };
 
+void WriteGridFile(const std::string& path, const CCellGrid& grid)
+{
+    CFile file(path, CFile::modeWrite | CFile::modeCreate);
+    CArchive ar(&file, CArchive::store);
+    WriteGrid(ar, grid);
+    ar.Close();
+    file.Close();
+}
+
 FileFixture& Fixture()
 {
     static FileFixture f;
@@ -39,11 +48,7 @@ FileFixture& Fixture()
         RandomizeCells(*f.grid, rng);
         f.target = std::make_unique<CCellGrid>();
         f.target->Resize(kSize, kSize);
-        CFile file(f.path, CFile::modeWrite | CFile::modeCreate);
-        CArchive ar(&file, CArchive::store);
-        WriteGrid(ar, *f.grid);
-        ar.Close();
-        file.Close();
+        WriteGridFile(f.path, *f.grid);
         f.bytes = static_cast<double>(std::filesystem::file_size(f.path));
     }
     return f;
@@ -52,11 +57,7 @@ FileFixture& Fixture()
 void WriteDocument()
 {
     FileFixture& f = Fixture();
-    CFile file(f.path, CFile::modeWrite | CFile::modeCreate);
-    CArchive ar(&file, CArchive::store);
-    WriteGrid(ar, *f.grid);
-    ar.Close();
-    file.Close();
+    WriteGridFile(f.path, *f.grid);
 }
 
 void ReadDocument()
