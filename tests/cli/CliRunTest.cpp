@@ -231,9 +231,7 @@ TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
         }
         int status = 0;
         bool sent = false;
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (sent)
-                continue;
+        while (!sent && ::waitpid(child, &status, WNOHANG) == 0) {
             for (const auto& e : fs::directory_iterator(m_dir)) {
                 if (e.path().extension() == ".tmp") {
                     ::kill(child, SIGINT);
@@ -242,6 +240,9 @@ TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
                 }
             }
         }
+        // Once the signal is sent, the end comes without polling for it.
+        if (sent)
+            ::waitpid(child, &status, 0);
         if (sent && WIFSIGNALED(status)) {
             EXPECT_EQ(WTERMSIG(status), SIGINT);
             EXPECT_EQ(Read("keep.tsl"), "old");
