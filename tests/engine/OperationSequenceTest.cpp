@@ -2,6 +2,7 @@
 // reshaped across Resize, the turns, Move and the step, so faults show up in the interplay of
 // operations rather than in any one of them.
 #include "CCellGrid.h"
+#include "ReferenceMove.h"
 #include "ReferenceStep.h"
 
 #include <gtest/gtest.h>
@@ -95,41 +96,9 @@ void ModelMirror(Model& m, bool leftRight)
     m = n;
 }
 
-std::int64_t FloorMod(std::int64_t v, std::int64_t n, bool& odd)
-{
-    std::int64_t q = v / n, r = v % n;
-    if (r < 0) {
-        r += n;
-        --q;
-    }
-    odd = q % 2 != 0;
-    return r;
-}
-
 void ModelMove(Model& m, std::int32_t dx, std::int32_t dy)
 {
-    Model n = m;
-    std::fill(n.cells.begin(), n.cells.end(), Empty);
-    const int t = m.topology;
-    const bool colsWrap = t != Plain && t != PillerUD && t != MobiusUD;
-    const bool rowsWrap = t != Plain && t != PillerLR && t != MobiusLR;
-    for (std::int64_t x = 0; x < m.w; ++x) {
-        for (std::int64_t y = 0; y < m.h; ++y) {
-            std::int64_t tx = x + dx, ty = y + dy;
-            bool oddX = false, oddY = false;
-            if (colsWrap)
-                tx = FloorMod(tx, m.w, oddX);
-            if (rowsWrap)
-                ty = FloorMod(ty, m.h, oddY);
-            if (tx < 0 || tx >= m.w || ty < 0 || ty >= m.h)
-                continue;
-            const std::int64_t sx = (t == MobiusUD || t == KleinUD) && oddY ? m.w - 1 - x : x;
-            const std::int64_t sy = (t == MobiusLR || t == KleinLR) && oddX ? m.h - 1 - y : y;
-            n.At(static_cast<int>(tx), static_cast<int>(ty))
-                = m.At(static_cast<int>(sx), static_cast<int>(sy));
-        }
-    }
-    m = n;
+    m = FromGrid(*ReferenceMove(*ToGrid(m), dx, dy));
 }
 
 void ModelEvolve(Model& m, int steps)

@@ -1,6 +1,7 @@
 // Mirrors, quarter turns, Move on every topology and the random fill.
 #include "CCellGrid.h"
 #include "RandomGrid.h"
+#include "ReferenceMove.h"
 #include "ReferenceStep.h"
 
 #include <gtest/gtest.h>
@@ -33,50 +34,6 @@ void ExpectCountersKept(const CCellGrid& before, const CCellGrid& after)
     EXPECT_EQ(after.m_generation, before.m_generation);
     EXPECT_EQ(after.m_density, before.m_density);
     EXPECT_EQ(RuleText(after), RuleText(before));
-}
-
-std::int64_t FloorMod(std::int64_t v, std::int64_t n, bool& odd)
-{
-    std::int64_t q = v / n, r = v % n;
-    if (r < 0) {
-        r += n;
-        --q;
-    }
-    odd = (q % 2) != 0;
-    return r;
-}
-
-// Move written straight from the per-topology copy rules, one cell at a time, in 64 bits.
-std::unique_ptr<CCellGrid> ReferenceMove(const CCellGrid& old, std::int32_t dx, std::int32_t dy)
-{
-    auto out = CopyGrid(old);
-    out->Clear();
-    out->m_generation = old.m_generation;
-    out->m_density = old.m_density;
-    const std::int64_t W = old.m_width, H = old.m_height;
-    const int t = old.m_topology;
-    const bool colsWrap = t != Plain && t != PillerUD && t != MobiusUD;
-    const bool rowsWrap = t != Plain && t != PillerLR && t != MobiusLR;
-    for (std::int64_t x = 0; x < W; ++x) {
-        for (std::int64_t y = 0; y < H; ++y) {
-            std::int64_t tx = x + dx, ty = y + dy;
-            bool oddX = false, oddY = false;
-            if (colsWrap)
-                tx = FloorMod(tx, W, oddX);
-            if (rowsWrap)
-                ty = FloorMod(ty, H, oddY);
-            if (tx < 0 || tx >= W || ty < 0 || ty >= H)
-                continue;
-            std::int64_t sx = x, sy = y;
-            if ((t == MobiusLR || t == KleinLR) && oddX)
-                sy = H - 1 - y;
-            if ((t == MobiusUD || t == KleinUD) && oddY)
-                sx = W - 1 - x;
-            out->SetCell(static_cast<int>(tx), static_cast<int>(ty),
-                old.GetCell(static_cast<int>(sx), static_cast<int>(sy)));
-        }
-    }
-    return out;
 }
 
 } // namespace
