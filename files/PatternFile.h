@@ -1,0 +1,38 @@
+// What the exchange formats (RLE, Macrocell, Life 1.05/1.06, plaintext) share: the formats, the
+// information a pattern file carries besides its cells, the error that names the file and the line,
+// and the rule notation.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class PatternFormat { Document, TextPicture, Rle, Macrocell, Life105, Life106, Plaintext };
+
+// Name, author and comment lines of a pattern file; kept with the document while it is open and
+// written back by the formats that hold them.
+struct PatternInfo {
+    std::string name;
+    std::string author;
+    std::vector<std::string> comments;
+    bool operator==(const PatternInfo&) const = default;
+};
+
+// Bad content. what() reads "FILE: line N: FAULT" ("FILE: FAULT" when line is 0).
+class CPatternError : public std::runtime_error {
+public:
+    CPatternError(const std::string& file, int line, const std::string& fault);
+
+    std::string m_strFile;
+    int m_nLine;
+    std::string m_strFault;
+};
+
+// Reads an outer-totalistic birth/survival rule: "B3/S23", "b3/s23", "B36/S23", "B2/S", "B/S",
+// and the survival-first "23/3". Returns false and leaves the flags alone for anything else, with
+// error naming the rule (Generations, non-totalistic letters, neighbourhood suffixes, names).
+bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive[9], std::string& error);
+// "B3/S23" form of the flags, digits ascending.
+std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9]);
