@@ -3,7 +3,10 @@
 // and the rule notation.
 #pragma once
 
+#include "CCellGrid.h"
+
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,3 +39,21 @@ public:
 bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive[9], std::string& error);
 // "B3/S23" form of the flags, digits ascending.
 std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9]);
+
+// What a reader of an exchange format hands on before the pattern is put on its final grid: the
+// pattern's bounding box as a grid of its own (at least 16 x 16, the cells at its top-left corner),
+// where that box lies in the file's coordinates, and the rule as written (a bounded-grid suffix such
+// as ":T64,64" included; empty means B3/S23). Placing it (FinishPattern in PatternIO.h) applies
+// the rule and the suffix, and so the final size, topology and position.
+struct ReadPattern {
+    std::unique_ptr<CCellGrid> pGrid;
+    std::int64_t left = 0; // file coordinates of pGrid's cell (0, 0)
+    std::int64_t top = 0;
+    std::int64_t width = 0; // the live cells' box inside pGrid (0 x 0 when nothing lives)
+    std::int64_t height = 0;
+    bool bPositioned = false; // the file says where the pattern lies (#P, #CXRLE Pos=, coordinates)
+    std::string strRule;
+    int nRuleLine = 0; // the line the rule came from, for messages
+    std::int64_t generation = 0;
+    PatternInfo info;
+};
