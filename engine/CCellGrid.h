@@ -44,7 +44,7 @@ public:
     // and stores the density of the last generation.
     void Evolve(std::int32_t steps);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
-    void FillHalo();
+    void FillRing();
 
     void ReverseLR();
     void ReverseUD();

@@ -21,7 +21,7 @@ void CCellGrid::ClearRing()
     }
 }
 
-void CCellGrid::FillHalo() { FillRing(m_cells, m_topology); }
+void CCellGrid::FillRing() { ::FillRing(m_cells, m_topology); }
 
 void CCellGrid::Evolve(std::int32_t steps)
 {
@@ -34,7 +34,7 @@ void CCellGrid::Evolve(std::int32_t steps)
     for (std::int32_t done = 0; done < steps;) {
         const std::int32_t depth = std::min<std::int32_t>(plan.depth, steps - done);
         if (depth >= 2) {
-            FillHalo();
+            FillRing();
             counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
             if (depth & 1)
                 Swap(m_cells, m_work);

@@ -29,20 +29,6 @@ void ReverseBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
         dst[i] = src[n - 1 - i];
 }
 
-// floor-division remainder and parity of a 64-bit sum, so that offsets near the 32-bit limits
-// wrap exactly.
-std::int32_t Wrap64(std::int64_t a, std::int32_t n, bool& odd)
-{
-    std::int64_t q = a / n;
-    std::int64_t r = a % n;
-    if (r < 0) {
-        r += n;
-        --q;
-    }
-    odd = (q & 1) != 0;
-    return static_cast<std::int32_t>(r);
-}
-
 // One run of loop rows y in [first, first + count) landing at destination rows starting at
 // `to`, with the parity of the wraps that took them there.
 struct RowSegment {
@@ -64,9 +50,9 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
             static_cast<std::int32_t>(first + dy), false };
         return 1;
     }
-    bool odd = false;
-    const std::int32_t start = Wrap64(dy, h, odd);
-    out[0] = { 0, h - start, start, odd };
+    std::int32_t odd = 0;
+    const std::int32_t start = WrapIndex(dy, h, &odd);
+    out[0] = { 0, h - start, start, odd != 0 };
     if (start == 0)
         return 1;
     out[1] = { h - start, start, 0, !odd };
@@ -195,41 +181,16 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 {
     const int w = m_width;
     const int h = m_height;
-    bool colsWrap = false, colsFlip = false, rowsWrap = false, rowsFlip = false;
-    switch (m_topology) {
-    case Plain:
-        break;
-    case PillerLR:
-        colsWrap = true;
-        break;
-    case PillerUD:
-        rowsWrap = true;
-        break;
-    case Torus:
-        colsWrap = rowsWrap = true;
-        break;
-    case MobiusLR:
-        colsWrap = colsFlip = true;
-        break;
-    case MobiusUD:
-        rowsWrap = rowsFlip = true;
-        break;
-    case KleinLR:
-        colsWrap = colsFlip = rowsWrap = true;
-        break;
-    case KleinUD:
-        colsWrap = rowsWrap = rowsFlip = true;
-        break;
-    }
+    const TopologyEdges edges = EdgesOf(m_topology);
 
     // One pass: each destination column is written whole, its copied rows from the cell buffer
     // and the rest Empty, rather than emptied first and then copied into.
     RowSegment segs[2];
-    const int nSegs = RowSegments(h, dy, rowsWrap, segs);
+    const int nSegs = RowSegments(h, dy, edges.joinsUpDown, segs);
     // Only the columns dx..dx+W-1 receive cells where the columns are clipped.
-    const std::int64_t first = colsWrap ? 0 : std::clamp<std::int64_t>(dx, 0, w);
+    const std::int64_t first = edges.joinsLeftRight ? 0 : std::clamp<std::int64_t>(dx, 0, w);
     const std::int64_t last
-        = colsWrap ? w : std::clamp<std::int64_t>(static_cast<std::int64_t>(dx) + w, 0, w);
+        = edges.joinsLeftRight ? w : std::clamp<std::int64_t>(static_cast<std::int64_t>(dx) + w, 0, w);
     // Each band empties the columns of its own range that receive nothing and copies its own
     // source columns; every destination column is written by one band only.
     ForColumnBands(w, h, [&](int x0, int x1) {
@@ -238,17 +199,17 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
                 std::memset(m_work.Column(x), Empty, static_cast<std::size_t>(h));
         for (int x = x0; x < x1; ++x) {
             const std::int64_t to = static_cast<std::int64_t>(x) + dx;
-            bool colOdd = false;
+            std::int32_t colOdd = 0;
             std::int32_t dstX;
-            if (colsWrap) {
-                dstX = Wrap64(to, w, colOdd);
+            if (edges.joinsLeftRight) {
+                dstX = WrapIndex(to, w, &colOdd);
             } else {
                 if (to < 0 || to >= w)
                     continue;
                 dstX = static_cast<std::int32_t>(to);
             }
             std::uint8_t* dst = m_work.Column(dstX);
-            if (!rowsWrap) {
+            if (!edges.joinsUpDown) {
                 // At most one segment; the rows outside it receive nothing.
                 const int top = nSegs ? segs[0].to : h;
                 const int bottom = nSegs ? segs[0].to + segs[0].count : h;
@@ -257,12 +218,12 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
             }
             for (int s = 0; s < nSegs; ++s) {
                 const RowSegment& seg = segs[s];
-                if (colsFlip && colOdd) {
+                if (edges.flipsLeftRight && colOdd) {
                     // Mirrored source rows: loop row y reads old row H - 1 - y.
                     ReverseBytes(dst + seg.to, m_cells.Column(x) + (h - seg.first - seg.count),
                         static_cast<std::size_t>(seg.count));
                 } else {
-                    const int srcX = (rowsFlip && seg.odd) ? w - 1 - x : x;
+                    const int srcX = (edges.flipsUpDown && seg.odd) ? w - 1 - x : x;
                     std::memcpy(
                         dst + seg.to, m_cells.Column(srcX) + seg.first, static_cast<std::size_t>(seg.count));
                 }

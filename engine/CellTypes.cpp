@@ -37,23 +37,15 @@ const char* const kTopologyLabels[kTopologyCount] = {
 
 Topology TurnedTopology(Topology t)
 {
-    switch (t) {
-    case Plain:
-        return Plain;
-    case Torus:
-        return Torus;
-    case PillerLR:
-        return PillerUD;
-    case PillerUD:
-        return PillerLR;
-    case MobiusLR:
-        return MobiusUD;
-    case MobiusUD:
-        return MobiusLR;
-    case KleinLR:
-        return KleinUD;
-    case KleinUD:
-        return KleinLR;
+    if (t < 0 || t >= kTopologyCount)
+        return t;
+    // The left-right join becomes the up-down one and the other way round, flips included.
+    const TopologyEdges& e = kTopologyEdges[t];
+    for (int i = 0; i < kTopologyCount; ++i) {
+        const TopologyEdges& turned = kTopologyEdges[i];
+        if (turned.joinsLeftRight == e.joinsUpDown && turned.flipsLeftRight == e.flipsUpDown
+            && turned.joinsUpDown == e.joinsLeftRight && turned.flipsUpDown == e.flipsLeftRight)
+            return static_cast<Topology>(i);
     }
     return t;
 }
@@ -69,9 +61,13 @@ int TopologyFromKeyword(const char* keyword)
 
 std::int32_t WrapIndex(std::int32_t a, std::int32_t n, std::int32_t* parity)
 {
+    return WrapIndex(static_cast<std::int64_t>(a), n, parity);
+}
+
+std::int32_t WrapIndex(std::int64_t a, std::int32_t n, std::int32_t* parity)
+{
     if (n <= 0)
         return 0;
-    // 64-bit arithmetic keeps the most negative 32-bit value exact.
     std::int64_t q = a / n;
     std::int64_t r = a % n;
     if (r < 0) {

@@ -40,8 +40,6 @@ StepKernelFn KernelFor(StepPath path)
     return StepColumnsPlain;
 }
 
-bool FlipsUpDown(Topology t) { return t == MobiusUD || t == KleinUD; }
-
 int FirstColumn(int width, int threads, int t)
 {
     return static_cast<int>(static_cast<std::int64_t>(width) * t / threads);
@@ -64,6 +62,8 @@ StepCounts Sum(const ThreadCounts* counts, int threads)
 // side per generation (a trapezoid). Phase B, after all of A: each thread fills the triangle
 // left over at its right boundary, generation by generation; the last thread's boundary is the
 // grid's edge, where the border ring joins the two sides.
+// A topology whose up-down join flips never comes here: that join pairs column x with column
+// W - 1 - x, in another thread's range and at another point of the wavefront.
 struct BlockedPass {
     std::uint8_t* data[2];
     std::size_t stride;
@@ -71,9 +71,7 @@ struct BlockedPass {
     int height;
     int depth;
     int threads;
-    bool joinUpDown;
-    bool joinLeftRight;
-    bool flipLeftRight;
+    TopologyEdges edges;
     StepKernelFn kernel;
     const StepTables* tables;
     ThreadCounts* counts;
@@ -88,7 +86,7 @@ struct BlockedPass {
         }
         // The column's own ring cells, ready for generation g + 1.
         std::uint8_t* col = data[g & 1] + static_cast<std::size_t>(x + 1) * stride + 1;
-        if (joinUpDown) {
+        if (edges.joinsUpDown) {
             col[-1] = col[height - 1];
             col[height] = col[0];
         } else {
@@ -106,7 +104,7 @@ struct BlockedPass {
         std::uint8_t* ringRight = d + static_cast<std::size_t>(width + 1) * stride;
         const std::uint8_t* first = d + stride;
         const std::uint8_t* last = d + static_cast<std::size_t>(width) * stride;
-        if (flipLeftRight) {
+        if (edges.flipsLeftRight) {
             std::reverse_copy(last, last + stride, ringLeft);
             std::reverse_copy(first, first + stride, ringRight);
         } else {
@@ -135,7 +133,7 @@ struct BlockedPass {
         StepCounts& total = counts[t].counts;
         for (int g = 2; g <= depth; ++g) {
             if (b == width) {
-                if (joinLeftRight)
+                if (edges.joinsLeftRight)
                     JoinEdges(g - 1);
                 for (int c = width - g + 1; c < width; ++c)
                     Column(g, c, total);
@@ -149,58 +147,36 @@ struct BlockedPass {
     }
 };
 
-bool JoinsUpDown(Topology t) { return t == PillerUD || t == Torus || t == KleinLR; }
-
 enum class RingSide { Left, Right };
 
 // Ring column -1 (Left) or W (Right), corners included, from the interior.
 void FillRingColumn(CellBuffer& b, Topology t, RingSide side)
 {
+    const TopologyEdges& edges = EdgesOf(t);
     const int w = b.Width();
     const int h = b.Height();
     const bool left = side == RingSide::Left;
     std::uint8_t* ring = b.Column(left ? -1 : w);
     std::memset(ring - 1, Empty, b.Stride());
-    // The interior column across the left-right join, and the one on this side for KleinUD's
-    // corners.
+    if (!edges.joinsLeftRight)
+        return;
+    // The interior column across the left-right join, and the one on this side, which the ring
+    // column on the far side holds.
     const std::uint8_t* across = b.Column(left ? w - 1 : 0);
     const std::uint8_t* near = b.Column(left ? 0 : w - 1);
-    switch (t) {
-    case PillerLR:
-    case Torus:
-    case KleinUD:
-        std::memcpy(ring, across, static_cast<std::size_t>(h));
-        break;
-    case MobiusLR:
-    case KleinLR:
+    if (edges.flipsLeftRight)
         std::reverse_copy(across, across + h, ring);
-        break;
-    case Plain:
-    case PillerUD:
-    case MobiusUD:
-        break;
-    }
-    // The corners, where both pairs of edges are joined: the cell reached across both joins.
-    switch (t) {
-    case Torus:
-        ring[-1] = across[h - 1];
-        ring[h] = across[0];
-        break;
-    case KleinLR:
-        ring[-1] = across[0];
-        ring[h] = across[h - 1];
-        break;
-    case KleinUD:
-        ring[-1] = near[h - 1];
-        ring[h] = near[0];
-        break;
-    case Plain:
-    case PillerLR:
-    case PillerUD:
-    case MobiusLR:
-    case MobiusUD:
-        break;
-    }
+    else
+        std::memcpy(ring, across, static_cast<std::size_t>(h));
+    if (!edges.joinsUpDown)
+        return;
+    // The corners: the cell reached across both joins. Across the up-down join lies row H - 1
+    // (above) or 0 (below) of this ring column, or of the far one when that join flips; row y of
+    // a ring column is row H - 1 - y of its interior column when the left-right join flips.
+    const std::uint8_t* source = edges.flipsUpDown ? near : across;
+    const auto row = [&](int y) { return edges.flipsLeftRight ? h - 1 - y : y; };
+    ring[-1] = source[row(h - 1)];
+    ring[h] = source[row(0)];
 }
 
 // The ring cells above and below interior column x (0..W-1), from the interior only.
@@ -209,24 +185,22 @@ struct RingRows {
     std::uint8_t bottom;
 };
 
-RingRows RingRowsOf(const CellBuffer& b, Topology t, int x)
+RingRows RingRowsOf(const CellBuffer& b, const TopologyEdges& edges, int x)
 {
+    if (!edges.joinsUpDown)
+        return { Empty, Empty };
     const int h = b.Height();
-    if (JoinsUpDown(t))
-        return { b.Column(x)[h - 1], b.Column(x)[0] };
-    if (FlipsUpDown(t)) {
-        const std::uint8_t* mirror = b.Column(b.Width() - 1 - x);
-        return { mirror[h - 1], mirror[0] };
-    }
-    return { Empty, Empty };
+    const std::uint8_t* across = b.Column(edges.flipsUpDown ? b.Width() - 1 - x : x);
+    return { across[h - 1], across[0] };
 }
 
 // The ring cells above and below interior columns x0..x1-1.
 void FillRingRows(CellBuffer& b, Topology t, int x0, int x1)
 {
+    const TopologyEdges& edges = EdgesOf(t);
     const int h = b.Height();
     for (int x = x0; x < x1; ++x) {
-        const RingRows ring = RingRowsOf(b, t, x);
+        const RingRows ring = RingRowsOf(b, edges, x);
         std::uint8_t* col = b.Column(x);
         col[-1] = ring.top;
         col[h] = ring.bottom;
@@ -264,7 +238,7 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     // Each range must hold both sides of its trapezoid.
     const int narrowest = width / plan.threads;
     depth = std::min({ depth, steps, narrowest / 2 });
-    if (depth < 2 || FlipsUpDown(topology))
+    if (depth < 2 || EdgesOf(topology).flipsUpDown)
         depth = 1;
     plan.depth = depth;
     return plan;
@@ -318,9 +292,7 @@ StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, c
         cells.Height(),
         depth,
         plan.threads,
-        JoinsUpDown(topology),
-        topology == PillerLR || topology == Torus || topology == MobiusLR || topology == KleinLR,
-        topology == MobiusLR || topology == KleinLR,
+        EdgesOf(topology),
         plan.kernel,
         &tables,
         counts,

@@ -24,11 +24,12 @@ void FillRing(CellBuffer& buffer, Topology topology);
 
 // One generation of `src` into `dst`, border ring included, on plan.threads threads: each fills
 // the ring cells of its own columns, so that they stay in its cache, and then steps them. The
-// result is the same as FillHalo, then the kernel over every column.
+// result is the same as FillRing, then the kernel over every column.
 StepCounts StepAllWithRing(
     CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan);
 
-// `depth` (2..plan.depth) generations in one pass, for a topology without an up-down flip.
+// `depth` (2..plan.depth) generations in one pass, for a topology whose up-down join does not
+// flip (PlanStep plans no deeper pass for the others).
 // `cells` comes with its border ring filled; the last generation ends in `cells` when depth is
 // even and in `work` when it is odd. Both rings are rewritten on the way.
 StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables,

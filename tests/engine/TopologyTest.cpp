@@ -1,4 +1,4 @@
-// The eight topologies: their texts, FillHalo, WrapIndex, and patterns that cross the joins.
+// The eight topologies: their texts, FillRing, WrapIndex, and patterns that cross the joins.
 #include "CCellGrid.h"
 #include "RandomGrid.h"
 
@@ -71,9 +71,9 @@ TEST(Topology, TurnedTopologySwapsTheLeftRightAndUpDownVariants)
         EXPECT_EQ(TurnedTopology(from), to) << kTopologyKeywords[from];
 }
 
-class FillHaloTest : public testing::TestWithParam<int> { };
+class FillRingTest : public testing::TestWithParam<int> { };
 
-TEST_P(FillHaloTest, EveryRingCellIsTheCellAcrossTheJoins)
+TEST_P(FillRingTest, EveryRingCellIsTheCellAcrossTheJoins)
 {
     const int topology = GetParam();
     for (auto [w, h] : { std::pair { 16, 16 }, std::pair { 21, 17 }, std::pair { 16, 33 } }) {
@@ -87,7 +87,7 @@ TEST_P(FillHaloTest, EveryRingCellIsTheCellAcrossTheJoins)
         for (int x = 0; x < w; ++x)
             interior.insert(interior.end(), g.Column(x), g.Column(x) + h);
 
-        g.FillHalo();
+        g.FillRing();
         const CellBuffer& c = g.Cells();
         for (int x = -1; x <= w; ++x) {
             for (int y = -1; y <= h; ++y) {
@@ -106,58 +106,59 @@ TEST_P(FillHaloTest, EveryRingCellIsTheCellAcrossTheJoins)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTopologies, FillHaloTest, testing::Range(0, kTopologyCount), TopologyName);
+INSTANTIATE_TEST_SUITE_P(AllTopologies, FillRingTest, testing::Range(0, kTopologyCount), TopologyName);
 
 namespace {
 
-// One ring cell and the interior cell it must hold after FillHalo, on a 16 x 16 grid whose cells
+// One ring cell and the interior cell it must hold after FillRing, on a 16 x 16 grid whose cells
 // are all different enough to tell apart (x * 16 + y, for this test only).
-struct HaloCase {
+struct RingCase {
     Topology topology;
     int ringX, ringY;
     int fromX, fromY; // -1, -1: stays Empty
 };
 
-std::ostream& operator<<(std::ostream& os, const HaloCase& c)
+std::ostream& operator<<(std::ostream& os, const RingCase& c)
 {
     return os << kTopologyKeywords[c.topology] << " (" << c.ringX << ", " << c.ringY << ")";
 }
 
-class HaloCell : public testing::TestWithParam<HaloCase> { };
+class RingCell : public testing::TestWithParam<RingCase> { };
 
 } // namespace
 
-TEST_P(HaloCell, HoldsTheJoinedInteriorCell)
+TEST_P(RingCell, HoldsTheJoinedInteriorCell)
 {
-    const HaloCase& c = GetParam();
+    const RingCase& c = GetParam();
     CCellGrid g;
     g.Resize(16, 16);
     g.m_topology = c.topology;
-    // FillHalo copies bytes as they are, so distinct values pin down exactly which cell was copied.
+    // FillRing copies bytes as they are, so distinct values pin down exactly which cell was copied.
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             g.Column(x)[y] = static_cast<std::uint8_t>(x * 16 + y);
-    g.FillHalo();
+    g.FillRing();
     const std::uint8_t expected = c.fromX < 0 ? 0 : static_cast<std::uint8_t>(c.fromX * 16 + c.fromY);
     EXPECT_EQ(int(g.Cells().Column(c.ringX)[c.ringY]), int(expected));
     g.Clear(); // back to valid states before the grid is destroyed
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Corners, HaloCell, testing::Values(
-    HaloCase { Torus, -1, -1, 15, 15 }, HaloCase { Torus, 16, -1, 0, 15 },
-    HaloCase { Torus, -1, 16, 15, 0 }, HaloCase { Torus, 16, 16, 0, 0 },
-    HaloCase { KleinLR, -1, -1, 15, 0 }, HaloCase { KleinLR, 16, -1, 0, 0 },
-    HaloCase { KleinLR, -1, 16, 15, 15 }, HaloCase { KleinLR, 16, 16, 0, 15 },
-    HaloCase { KleinUD, -1, -1, 0, 15 }, HaloCase { KleinUD, 16, -1, 15, 15 },
-    HaloCase { KleinUD, -1, 16, 0, 0 }, HaloCase { KleinUD, 16, 16, 15, 0 },
-    HaloCase { MobiusLR, -1, 0, 15, 15 }, HaloCase { MobiusLR, 16, 0, 0, 15 },
-    HaloCase { MobiusLR, 3, -1, -1, -1 }, HaloCase { MobiusLR, -1, -1, -1, -1 }, HaloCase { MobiusLR, 16, 16, -1, -1 },
-    HaloCase { MobiusUD, 0, -1, 15, 15 }, HaloCase { MobiusUD, 0, 16, 15, 0 },
-    HaloCase { MobiusUD, -1, 3, -1, -1 }, HaloCase { MobiusUD, 16, -1, -1, -1 },
-    HaloCase { PillerLR, -1, 5, 15, 5 }, HaloCase { PillerLR, 16, -1, -1, -1 },
-    HaloCase { PillerUD, 5, -1, 5, 15 }, HaloCase { PillerUD, -1, 16, -1, -1 },
-    HaloCase { Plain, -1, 5, -1, -1 }, HaloCase { Plain, 16, 16, -1, -1 }));
+INSTANTIATE_TEST_SUITE_P(Corners, RingCell, testing::Values(
+    RingCase { Torus, -1, -1, 15, 15 }, RingCase { Torus, 16, -1, 0, 15 },
+    RingCase { Torus, -1, 16, 15, 0 }, RingCase { Torus, 16, 16, 0, 0 },
+    RingCase { KleinLR, -1, -1, 15, 0 }, RingCase { KleinLR, 16, -1, 0, 0 },
+    RingCase { KleinLR, -1, 16, 15, 15 }, RingCase { KleinLR, 16, 16, 0, 15 },
+    RingCase { KleinUD, -1, -1, 0, 15 }, RingCase { KleinUD, 16, -1, 15, 15 },
+    RingCase { KleinUD, -1, 16, 0, 0 }, RingCase { KleinUD, 16, 16, 15, 0 },
+    RingCase { MobiusLR, -1, 0, 15, 15 }, RingCase { MobiusLR, 16, 0, 0, 15 },
+    RingCase { MobiusLR, 3, -1, -1, -1 }, RingCase { MobiusLR, -1, -1, -1, -1 },
+    RingCase { MobiusLR, 16, 16, -1, -1 },
+    RingCase { MobiusUD, 0, -1, 15, 15 }, RingCase { MobiusUD, 0, 16, 15, 0 },
+    RingCase { MobiusUD, -1, 3, -1, -1 }, RingCase { MobiusUD, 16, -1, -1, -1 },
+    RingCase { PillerLR, -1, 5, 15, 5 }, RingCase { PillerLR, 16, -1, -1, -1 },
+    RingCase { PillerUD, 5, -1, 5, 15 }, RingCase { PillerUD, -1, 16, -1, -1 },
+    RingCase { Plain, -1, 5, -1, -1 }, RingCase { Plain, 16, 16, -1, -1 }));
 // clang-format on
 
 namespace {
@@ -236,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(AllTopologies, FourCorners,
 namespace {
 
 struct WrapCase {
-    std::int32_t a, n;
+    std::int64_t a;
+    std::int32_t n;
     std::int32_t result, parity;
 };
 
@@ -256,6 +258,12 @@ TEST_P(WrapIndexTable, ResultAndParity)
     EXPECT_EQ(WrapIndex(c.a, c.n, &parity), c.result);
     EXPECT_EQ(parity, c.parity);
     EXPECT_EQ(WrapIndex(c.a, c.n), c.result);
+    if (c.a >= INT32_MIN && c.a <= INT32_MAX) {
+        const auto a32 = static_cast<std::int32_t>(c.a);
+        parity = 42;
+        EXPECT_EQ(WrapIndex(a32, c.n, &parity), c.result) << "32-bit";
+        EXPECT_EQ(parity, c.parity) << "32-bit";
+    }
 }
 
 // clang-format off
@@ -269,7 +277,14 @@ INSTANTIATE_TEST_SUITE_P(Values, WrapIndexTable, testing::Values(
     WrapCase { INT32_MIN, 5, 2, 0 }, WrapCase { INT32_MAX, 5, 2, 1 },
     WrapCase { INT32_MIN, 16, 0, 0 }, WrapCase { INT32_MIN + 1, 16, 1, 0 }, WrapCase { INT32_MAX, 16, 15, 1 },
     WrapCase { INT32_MIN, INT32_MAX, INT32_MAX - 1, 0 }, WrapCase { INT32_MAX, INT32_MAX, 0, 1 },
-    WrapCase { INT32_MIN, 32000, 4352, 1 }, WrapCase { INT32_MAX, 32000, 27647, 0 }));
+    WrapCase { INT32_MIN, 32000, 4352, 1 }, WrapCase { INT32_MAX, 32000, 27647, 0 },
+    // Sums of two 32-bit values, as Move forms them: 2147483666 = 107374183 * 20 + 6,
+    // -2147483649 = -134217729 * 16 + 15, 4294967294 = 134217 * 32000 + 23294,
+    // -2^32 = -858993460 * 5 + 4.
+    WrapCase { std::int64_t { INT32_MAX } + 19, 20, 6, 1 },
+    WrapCase { std::int64_t { INT32_MIN } - 1, 16, 15, 1 },
+    WrapCase { 2 * std::int64_t { INT32_MAX }, 32000, 23294, 1 },
+    WrapCase { 2 * std::int64_t { INT32_MIN }, 5, 4, 0 }));
 // clang-format on
 
 TEST(WrapIndex, NonPositiveExtentGivesZeroAndLeavesParity)
@@ -278,6 +293,8 @@ TEST(WrapIndex, NonPositiveExtentGivesZeroAndLeavesParity)
              std::pair { -7, INT32_MIN } }) {
         std::int32_t parity = 42;
         EXPECT_EQ(WrapIndex(a, n, &parity), 0) << a << ", " << n;
+        EXPECT_EQ(parity, 42) << a << ", " << n;
+        EXPECT_EQ(WrapIndex(std::int64_t { a } * 3, n, &parity), 0) << a << ", " << n;
         EXPECT_EQ(parity, 42) << a << ", " << n;
     }
 }
