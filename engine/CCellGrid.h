@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class CEvolvePoller;
+
 class CCellGrid {
 public:
     static constexpr int kMinSize = 16;
@@ -40,9 +42,12 @@ public:
     }
     void SetCell(std::int32_t x, std::int32_t y, CellState state) { m_cells.Column(x)[y] = state; }
 
-    // Advances `steps` generations (none when steps <= 0), adds steps to the generation count
-    // and stores the density of the last generation.
-    void Evolve(std::int32_t steps);
+    // Advances `steps` generations (none when steps <= 0), adds the generations done to the
+    // generation count, stores the density of the last of them and returns their number. The
+    // poller, when given, is called after every pass (one generation, or several when they
+    // share a blocked pass, 8 at most unless set otherwise) and ends the run there when it asks
+    // to, so a stopped run leaves a whole generation.
+    std::int64_t Evolve(std::int64_t steps, CEvolvePoller* pPoller = nullptr);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillRing();
 

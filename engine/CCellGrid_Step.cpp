@@ -3,10 +3,12 @@
 // generation fills the ring itself, each thread the part next to its own columns.
 #include "CCellGrid.h"
 
+#include "CEvolvePoller.h"
 #include "StepKernel.h"
 #include "StepScheduler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 void CCellGrid::ClearRing()
@@ -23,16 +25,19 @@ void CCellGrid::ClearRing()
 
 void CCellGrid::FillRing() { ::FillRing(m_cells, m_topology); }
 
-void CCellGrid::Evolve(std::int32_t steps)
+std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
 {
     if (steps <= 0)
-        return;
+        return 0;
     StepTables tables;
     MakeStepTables(m_born, m_survive, tables);
-    const StepPlan plan = PlanStep(m_width, m_height, m_topology, steps);
+    // A pass never holds more generations than the largest depth, which an int carries.
+    const int planSteps = static_cast<int>(std::min<std::int64_t>(steps, INT_MAX));
+    const StepPlan plan = PlanStep(m_width, m_height, m_topology, planSteps);
     StepCounts counts {};
-    for (std::int32_t done = 0; done < steps;) {
-        const std::int32_t depth = std::min<std::int32_t>(plan.depth, steps - done);
+    std::int64_t done = 0;
+    while (done < steps) {
+        const int depth = static_cast<int>(std::min<std::int64_t>(plan.depth, steps - done));
         if (depth >= 2) {
             FillRing();
             counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
@@ -43,9 +48,14 @@ void CCellGrid::Evolve(std::int32_t steps)
             Swap(m_cells, m_work);
         }
         done += depth;
+        // Between passes m_cells holds a whole generation, so a stop here leaves nothing
+        // half-stepped.
+        if (pPoller && pPoller->Poll(done, steps))
+            break;
     }
     // The count wraps like the 32-bit counter it is; computed unsigned to stay defined.
     m_generation = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(steps));
+        static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(done));
     m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
+    return done;
 }
