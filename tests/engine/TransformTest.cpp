@@ -150,8 +150,17 @@ TEST(Turn, TurnedGridStepsLikeTheReference)
 }
 
 // Move with named expectations on a 20 x 16 grid: the grid comes back unchanged, empty, or
-// mirrored.
-enum class MoveResult { Same, Empty, AsReverseLR, AsReverseUD };
+// mirrored, or (for dx = 1 or -1, dy = 0) every column moves one place and the one that comes
+// in at the other edge is Empty, the column that left, or that column upside down.
+enum class MoveResult {
+    Same,
+    Empty,
+    AsReverseLR,
+    AsReverseUD,
+    ColumnInEmpty,
+    ColumnInWrapped,
+    ColumnInMirrored
+};
 
 struct MoveCase {
     Topology topology;
@@ -185,6 +194,26 @@ TEST_P(MoveWhole, GivesTheNamedResult)
     case MoveResult::AsReverseUD:
         expected->ReverseUD();
         break;
+    case MoveResult::ColumnInEmpty:
+    case MoveResult::ColumnInWrapped:
+    case MoveResult::ColumnInMirrored:
+        ASSERT_TRUE((c.dx == 1 || c.dx == -1) && c.dy == 0);
+        for (int x = 0; x < g->m_width; ++x) {
+            const int from = x - c.dx;
+            // Where from lies outside the grid: the column that left at the other edge.
+            const int across = (from + g->m_width) % g->m_width;
+            for (int y = 0; y < g->m_height; ++y) {
+                CellState cell = Empty;
+                if (from >= 0 && from < g->m_width)
+                    cell = g->GetCell(from, y);
+                else if (c.result == MoveResult::ColumnInWrapped)
+                    cell = g->GetCell(across, y);
+                else if (c.result == MoveResult::ColumnInMirrored)
+                    cell = g->GetCell(across, g->m_height - 1 - y);
+                expected->SetCell(x, y, cell);
+            }
+        }
+        break;
     }
     g->Move(c.dx, c.dy);
     EXPECT_EQ(GridDifference(*expected, *g), "");
@@ -210,46 +239,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveWhole, testing::Values(
     MoveCase { KleinUD, 0, H, MoveResult::AsReverseLR }, MoveCase { KleinUD, 0, -H, MoveResult::AsReverseLR },
     MoveCase { KleinUD, W, 2 * H, MoveResult::Same },
     MoveCase { KleinLR, W, 0, MoveResult::AsReverseUD }, MoveCase { KleinLR, W, H, MoveResult::AsReverseUD },
+    MoveCase { Plain, 1, 0, MoveResult::ColumnInEmpty }, MoveCase { Plain, -1, 0, MoveResult::ColumnInEmpty },
+    MoveCase { Torus, -1, 0, MoveResult::ColumnInWrapped },
+    MoveCase { MobiusLR, 1, 0, MoveResult::ColumnInMirrored },
     // Whole extents near the 32-bit limits: 2147483600 = 107374180 * 20 (an even number of wraps),
     // 2147483632 = 134217727 * 16 (odd).
     MoveCase { Torus, 2147483600, -2147483632, MoveResult::Same },
     MoveCase { MobiusLR, -2147483600, 0, MoveResult::Same },
     MoveCase { KleinUD, 0, 2147483632, MoveResult::AsReverseLR }));
 // clang-format on
-
-TEST(Move, PlainShiftDropsTheLastColumn)
-{
-    auto g = Grid20x16(Plain);
-    const auto old = CopyGrid(*g);
-    g->Move(1, 0);
-    for (int y = 0; y < H; ++y) {
-        ASSERT_EQ(g->GetCell(0, y), Empty) << y;
-        for (int x = 1; x < W; ++x)
-            ASSERT_EQ(g->GetCell(x, y), old->GetCell(x - 1, y)) << x << ", " << y;
-    }
-}
-
-TEST(Move, TorusTakesColumnZeroToTheLastColumn)
-{
-    auto g = Grid20x16(Torus);
-    const auto old = CopyGrid(*g);
-    g->Move(-1, 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(g->GetCell(x, y), old->GetCell((x + 1) % W, y)) << x << ", " << y;
-}
-
-TEST(Move, MobiusLRPutsTheLastColumnMirroredIntoColumnZero)
-{
-    auto g = Grid20x16(MobiusLR);
-    const auto old = CopyGrid(*g);
-    g->Move(1, 0);
-    for (int y = 0; y < H; ++y) {
-        ASSERT_EQ(g->GetCell(0, y), old->GetCell(W - 1, H - 1 - y)) << y;
-        for (int x = 1; x < W; ++x)
-            ASSERT_EQ(g->GetCell(x, y), old->GetCell(x - 1, y)) << x << ", " << y;
-    }
-}
 
 TEST(Move, MobiusLRMirrorsOnlyTheSource)
 {
