@@ -7,7 +7,6 @@
 #include "CGridMemoryError.h"
 #include "CSaveFile.h"
 #include "CTessarel4View.h"
-#include "CommandIds.h"
 #include "DocumentFile.h"
 
 #include <QFile>
@@ -33,20 +32,6 @@ bool CTessarel4Doc::OnNewDocument()
     if (CTessarel4View* view = GetView())
         view->ResetGrid();
     return true;
-}
-
-bool CTessarel4Doc::OnCmdMsg(int nID)
-{
-    switch (nID) {
-    case ID_FILE_SAVE:
-        DoFileSave();
-        return true;
-    case ID_FILE_SAVE_AS:
-        DoSave(QString());
-        return true;
-    default:
-        return false;
-    }
 }
 
 void CTessarel4Doc::Serialize(CArchive& ar)

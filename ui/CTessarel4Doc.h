@@ -13,7 +13,6 @@ public:
     ~CTessarel4Doc() override;
 
     bool OnNewDocument() override;
-    bool OnCmdMsg(int nID) override;
     // Writes the grid to a storing archive, or reads a loading archive into it in place.
     void Serialize(CArchive& ar);
 

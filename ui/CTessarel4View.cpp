@@ -7,11 +7,6 @@
 #include "CTileDC.h"
 #include "TileStrips.h"
 
-namespace {
-// Set when the program starts; the first layout does not refresh the status bar.
-bool g_bFirstLayout = true;
-}
-
 CTessarel4View::CTessarel4View(QWidget* parent)
     : CScrollView(parent)
     , m_pGrid(std::make_unique<CCellGrid>())
@@ -63,12 +58,12 @@ void CTessarel4View::OnInitialUpdate()
     m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), c);
     m_bInLayout = false;
 
-    if (!g_bFirstLayout) {
+    if (!m_bFirstLayout) {
         if (CMainFrame* frame = GetParentFrame())
             frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
     Invalidate(true);
-    g_bFirstLayout = false;
+    m_bFirstLayout = false;
 }
 
 void CTessarel4View::OnSize(int, int, int)

@@ -43,10 +43,6 @@ CFrameWnd* CScrollView::GetParentFrame() const
 
 void CScrollView::OnInitialUpdate() { Invalidate(true); }
 
-bool CScrollView::OnCmdMsg(int) { return false; }
-
-bool CScrollView::OnUpdateCmdUI(int, CCmdUI&) { return false; }
-
 void CScrollView::SetScrollSizes(QSize total)
 {
     m_totalSize = QSize(std::max(total.width(), 0), std::max(total.height(), 0));

@@ -9,7 +9,6 @@
 
 #include <map>
 
-class CCmdUI;
 class CDocument;
 class CFrameWnd;
 class QMouseEvent;
@@ -36,9 +35,6 @@ public:
     // Called after every New and Open, and by the view itself when it must lay out again.
     virtual void OnInitialUpdate();
     virtual void OnDraw(QPainter& dc) = 0;
-    // Command routing: true when the view handled the command / updated its interface.
-    virtual bool OnCmdMsg(int nID);
-    virtual bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI);
 
     // Total scrollable size in pixels. A page (a click in a trough) moves a tenth of it, a line
     // (an arrow) a hundredth; the thumbs show the visible part.

@@ -93,6 +93,7 @@ private Q_SLOTS:
 
     void enablingBeforeDuringAfterRun();
     void disabledCommandDoesNothing();
+    void shortcutReachesItsHandlerUnlessRunning();
     void inputStatesCheckOne();
     void speedsGiveIntervals_data();
     void speedsGiveIntervals();
@@ -188,13 +189,31 @@ void ViewCommandsTest::disabledCommandDoesNothing()
     Trigger(ID_EVOLUTION_INFINITY);
     const int generation = Grid().m_generation;
     const QByteArray cells = Cells(Grid());
-    // Straight to the view, past the disabled action, as a stale shortcut would.
-    for (int id : { ID_EVOLUTION_1, ID_OP_TURNLEFT, ID_OP_REVERSELR, ID_TEMP_SAVE, ID_VIEW_RESIZEFIT })
-        QVERIFY(m_view->OnCmdMsg(id));
+    // An action enabled on stale state, as a shortcut pressed before the refresh would find it:
+    // the command's rule still refuses it, and the update greys the action again.
+    for (int id : { ID_EVOLUTION_1, ID_OP_TURNLEFT, ID_OP_REVERSELR, ID_TEMP_SAVE, ID_VIEW_RESIZEFIT }) {
+        m_frame->GetAction(id)->setEnabled(true);
+        Trigger(id);
+        QVERIFY(!Enabled(id));
+    }
     QCOMPARE(Grid().m_generation, generation);
     QCOMPARE(Cells(Grid()), cells);
     QVERIFY(!m_view->m_pSavedGrid);
     Trigger(ID_EVOLUTION_INFINITY);
+}
+
+void ViewCommandsTest::shortcutReachesItsHandlerUnlessRunning()
+{
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame));
+    Grid().Resize(20, 20);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Grid().m_width, 20); // New waits while the grid runs
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Grid().m_width, 64);
+    QCOMPARE(m_view->GetTotalSize(), QSize(64 * 8, 64 * 8));
 }
 
 void ViewCommandsTest::inputStatesCheckOne()
@@ -333,7 +352,9 @@ void ViewCommandsTest::tempLoadGreyedUntilSaved()
     Trigger(ID_FILE_NEW);
     QVERIFY(!Enabled(ID_TEMP_LOAD));
     const int generation = Grid().m_generation;
-    QVERIFY(m_view->OnCmdMsg(ID_TEMP_LOAD)); // refused, not a crash on the missing copy
+    m_frame->GetAction(ID_TEMP_LOAD)->setEnabled(true); // stale: refused, not a crash on the missing copy
+    Trigger(ID_TEMP_LOAD);
+    QVERIFY(!Enabled(ID_TEMP_LOAD));
     QCOMPARE(Grid().m_generation, generation);
 }
 

@@ -125,10 +125,8 @@ void FrameworkLayerTest::commandLine()
 
 void FrameworkLayerTest::docStringParts()
 {
-    CSingleDocTemplate tmpl(
-        QStringLiteral(
-            "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document"),
-        {}, {}, {});
+    CSingleDocTemplate tmpl(QStringLiteral(
+        "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document"));
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::windowTitle), QStringLiteral("Tessarel4"));
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::docName), QString());
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::filterName), QStringLiteral("Tessarel Files (*.tsl)"));
