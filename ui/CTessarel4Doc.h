@@ -19,8 +19,8 @@ public:
     CTessarel4View* GetView() const;
 
 protected:
-    // Reads the file into the grid (through a copy for all but the largest grids, so a file
-    // that fails half way leaves the grid as it was).
+    // Reads the file into the grid through OpenGridFile (a copy for all but the largest
+    // grids, so a file that fails half way leaves the grid as it was).
     bool ReadDocument(const QString& path, QString& reason) override;
     // Writes through a safe-replace file: on any failure the old file stays as it was.
     bool WriteDocument(const QString& path, QString& reason) override;

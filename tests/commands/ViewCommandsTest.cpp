@@ -111,7 +111,7 @@ private Q_SLOTS:
     void propertyCommandLaysOut();
     void moveCommandShiftsOnce();
     void dialogCancelChangesNothing();
-    void importFailedHalfWayLaysOutOnCancel();
+    void importReadsAFifoOnce();
     void gliderSession();
 
 private:
@@ -505,11 +505,10 @@ void ViewCommandsTest::dialogCancelChangesNothing()
     QCOMPARE(m_view->m_nCellSize, 8);
 }
 
-void ViewCommandsTest::importFailedHalfWayLaysOutOnCancel()
+void ViewCommandsTest::importReadsAFifoOnce()
 {
-    // A pipe that is there for the sizing pass only: the writer takes its name away as soon as
-    // the reader has it open, so the placing pass cannot open it again. By then the grid has been
-    // resized for the picture and cleared.
+    // A pipe that can be opened once only: the writer takes its name away as soon as the reader
+    // has it open. The import reads it once, into a copy that both passes read.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("once")));
@@ -531,18 +530,17 @@ void ViewCommandsTest::importFailedHalfWayLaysOutOnCancel()
         auto& dlg = static_cast<CDialogBase&>(dialog);
         Edit(dlg, IDC_FILE)->setText(QFile::decodeName(fifo));
         Button(dlg, IDOK)->click();
-        QVERIFY(dialog.isVisible());
-        Button(dlg, IDCANCEL)->click();
     });
     Trigger(ID_FILE_IMPORT);
     writer.join();
 
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Import File Failed.")), qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts, QStringList { QStringLiteral("Import Completed.") });
     QCOMPARE(Grid().m_width, 23);
     QCOMPARE(Grid().m_height, 24);
     QCOMPARE(Grid().m_generation, 0);
-    QCOMPARE(Cells(Grid()).count(char(Empty)), 23 * 24);
+    QCOMPARE(Cells(Grid()).count(char(Newborn)), 5);
+    QCOMPARE(Grid().GetCell(11, 10), Newborn);
+    QCOMPARE(Grid().GetCell(1, 1), Empty);
     QCOMPARE(m_view->GetTotalSize(), QSize(23 * 8, 24 * 8));
     QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("        0"));
 }
