@@ -142,6 +142,13 @@ template <typename T, typename Receiver>
 void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*handler)(), Receiver receiver)
 {
     connect(action, &QAction::triggered, this, [this, &info, handler, receiver] {
+        // The commands that wait while the grid runs change the grid or the document: they wait
+        // for a tick still on the worker. The run's own commands go ahead.
+        CTessarel4View* view = GetView();
+        if (view
+            && (info.update == &CTessarel4View::OnUpdateGeneral
+                || info.update == &CTessarel4View::OnUpdateTempLoad))
+            view->WaitForWork();
         T* object = receiver();
         if (object && IsCommandEnabled(info))
             (object->*handler)();

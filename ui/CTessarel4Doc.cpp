@@ -9,11 +9,22 @@
 #include "GridFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <new>
 
 namespace {
+// Files and grids from these sizes on are read and written on the worker: they take long enough
+// for the window to be seen to wait.
+constexpr qint64 kWorkerFileBytes = 8 << 20;
+constexpr std::int64_t kWorkerGridCells = 2048 * 2048;
+
+bool IsLargeGrid(const CCellGrid& grid)
+{
+    return std::int64_t(grid.m_width) * grid.m_height >= kWorkerGridCells;
+}
+
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 }
 
@@ -49,8 +60,18 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         reason = QStringLiteral("There is no window to show the document in.");
         return false;
     }
+    // A run's tick still on the worker ends first; the run goes on with the new grid afterwards.
+    view->WaitForWork();
+    const std::string local = LocalPath(path);
     try {
-        OpenGridFile(LocalPath(path), view->m_pGrid);
+        if (QFileInfo(path).size() >= kWorkerFileBytes || IsLargeGrid(*view->GetGrid())) {
+            std::unique_ptr<CCellGrid>& grid = view->m_pGrid;
+            view->RunOnWorker(
+                QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()),
+                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid); }, false);
+        } else {
+            OpenGridFile(local, view->m_pGrid);
+        }
         return true;
     } catch (const CPartialReadError& e) {
         reason = QString::fromLocal8Bit(e.what());
@@ -73,8 +94,17 @@ bool CTessarel4Doc::WriteDocument(const QString& path, QString& reason)
         reason = QStringLiteral("There is no window holding a grid.");
         return false;
     }
+    view->WaitForWork();
+    const std::string local = LocalPath(path);
     try {
-        SaveGridFile(LocalPath(path), *view->GetGrid());
+        const CCellGrid& grid = *view->GetGrid();
+        if (IsLargeGrid(grid)) {
+            view->RunOnWorker(
+                QStringLiteral("Saving %1...").arg(QFileInfo(path).fileName()),
+                [&local, &grid](CEvolvePoller&) { SaveGridFile(local, grid); }, false);
+        } else {
+            SaveGridFile(local, grid);
+        }
         return true;
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());

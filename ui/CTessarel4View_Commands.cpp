@@ -23,13 +23,22 @@ constexpr int kSpeedIntervals[] = { 50, 100, 500, 2000, 4000 };
 
 void UpdateStatus(CTessarel4View& view)
 {
+    if (view.IsGridBusy())
+        return;
     if (CMainFrame* frame = view.GetParentFrame())
         frame->UpdateStatus(std::nullopt, view.GetGrid());
 }
 
 void Evolution(CTessarel4View& view, int steps)
 {
-    view.m_pGrid->Evolve(steps);
+    if (view.IsImmediate(steps)) {
+        view.m_pGrid->Evolve(steps);
+    } else {
+        CCellGrid* grid = view.m_pGrid.get();
+        view.RunOnWorker(
+            QStringLiteral("Evolution of %1 generations...").arg(steps),
+            [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, true);
+    }
     UpdateStatus(view);
     view.Invalidate(false);
 }
@@ -38,6 +47,7 @@ void EvolutionInfinity(CTessarel4View& view)
 {
     view.m_bRunning = !view.m_bRunning;
     if (!view.m_bRunning) {
+        // A tick still on the worker ends as it began, N generations; the commands wait for it.
         view.KillTimer(kRunTimer);
         return;
     }
@@ -224,7 +234,17 @@ void CTessarel4View::OnUpdateInputWallLife(CCmdUI& cmdUI) const
 
 void CTessarel4View::OnTimer(int)
 {
-    m_pGrid->Evolve(m_nSkip);
-    Invalidate(false);
-    UpdateStatus(*this);
+    // A tick that falls due while the worker still steps the last one is dropped, not queued.
+    if (IsGridBusy())
+        return;
+    if (IsImmediate(m_nSkip)) {
+        m_pGrid->Evolve(m_nSkip);
+        Invalidate(false);
+        UpdateStatus(*this);
+        return;
+    }
+    CCellGrid* grid = m_pGrid.get();
+    const int steps = m_nSkip;
+    m_worker.Start(
+        [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, [this] { AfterWork(); });
 }
