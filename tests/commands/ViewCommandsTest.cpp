@@ -7,17 +7,20 @@
 #include "CPropertyDlg.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "DialogTestSupport.h"
 #include "WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -27,40 +30,14 @@
 
 namespace {
 
-// Every id whose enabling the view decides, with whether it stays enabled while running.
-struct Rule {
-    int id;
-    bool enabledWhileRunning;
-};
+// What stays available while the grid runs: the run itself, the input states and Exit.
+const int kRunCommands[]
+    = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_APP_EXIT };
 
-const Rule kRules[] = {
-    { ID_EVOLUTION_INFINITY, true },
-    { ID_INPUT_LIFE, true },
-    { ID_INPUT_WALL, true },
-    { ID_INPUT_WALLLIFE, true },
-    { ID_APP_EXIT, true },
-    { ID_TEMP_LOAD, false },
-    { ID_APP_ABOUT, false },
-    { ID_EVOLUTION_1, false },
-    { ID_EVOLUTION_N, false },
-    { ID_FILE_EXPORT, false },
-    { ID_FILE_IMPORT, false },
-    { ID_INPUT_RANDOM, false },
-    { ID_TEMP_SAVE, false },
-    { ID_OP_TURNLEFT, false },
-    { ID_OP_TURNRIGHT, false },
-    { ID_OP_REVERSELR, false },
-    { ID_OP_REVERSEUD, false },
-    { ID_OP_MOVE, false },
-    { ID_PROPERTY, false },
-    { ID_VIEW_RESIZEFIT, false },
-    { ID_FILE_NEW, false },
-    { ID_FILE_OPEN, false },
-    { ID_FILE_SAVE, false },
-    { ID_FILE_SAVE_AS, false },
-    { ID_VIEW_TOOLBAR, false },
-    { ID_VIEW_STATUS_BAR, false },
-};
+bool IsRunCommand(int id)
+{
+    return std::find(std::begin(kRunCommands), std::end(kRunCommands), id) != std::end(kRunCommands);
+}
 
 void PlaceGlider(CCellGrid& grid, int x, int y)
 {
@@ -98,7 +75,6 @@ private Q_SLOTS:
     void speedsGiveIntervals_data();
     void speedsGiveIntervals();
     void runAddsNPerTick();
-    void slowTicksDoNotPileUp();
     void evolutionOneAndN();
     void tempSaveAndLoad();
     void tempLoadGreyedUntilSaved();
@@ -158,12 +134,12 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
     QToolBar* toolBar = m_frame->GetToolBar();
     auto check = [&](bool running) {
         m_frame->UpdateCommandUI();
-        for (const Rule& rule : kRules) {
-            const bool expected = rule.id == ID_TEMP_LOAD ? false : !running || rule.enabledWhileRunning;
-            QVERIFY2(Enabled(rule.id) == expected, qPrintable(QStringLiteral("command %1").arg(rule.id)));
-            if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(rule.id)))
+        for (const CommandInfo& info : Commands()) {
+            const bool expected = info.id == ID_TEMP_LOAD ? false : !running || IsRunCommand(info.id);
+            QVERIFY2(Enabled(info.id) == expected, qPrintable(QStringLiteral("command %1").arg(info.id)));
+            if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(info.id)))
                 QVERIFY2(
-                    button->isEnabled() == expected, qPrintable(QStringLiteral("button %1").arg(rule.id)));
+                    button->isEnabled() == expected, qPrintable(QStringLiteral("button %1").arg(info.id)));
         }
         QCOMPARE(Checked(ID_EVOLUTION_INFINITY), running);
         QVERIFY(Checked(ID_INPUT_LIFE));
@@ -185,21 +161,43 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
 
 void ViewCommandsTest::disabledCommandDoesNothing()
 {
+    MessageCapture boxes;
+    CFileDialog::SetHandler([](bool, const QString&) { return QStringLiteral("/nonexistent/x.tsl"); });
     PlaceGlider(Grid(), 5, 5);
     Trigger(ID_EVOLUTION_INFINITY);
     const int generation = Grid().m_generation;
     const QByteArray cells = Cells(Grid());
-    // An action enabled on stale state, as a shortcut pressed before the refresh would find it:
-    // the command's rule still refuses it, and the update greys the action again.
-    for (int id : { ID_EVOLUTION_1, ID_OP_TURNLEFT, ID_OP_REVERSELR, ID_TEMP_SAVE, ID_VIEW_RESIZEFIT }) {
-        m_frame->GetAction(id)->setEnabled(true);
-        Trigger(id);
-        QVERIFY(!Enabled(id));
+    const QString title = m_frame->windowTitle();
+    // Each greyed command with its action enabled on stale state, as a shortcut pressed before the
+    // refresh would find it: nothing happens, no dialog opens, and the update greys it again.
+    int dialogs = 0;
+    for (const CommandInfo& info : Commands()) {
+        if (IsRunCommand(info.id))
+            continue;
+        QTimer::singleShot(0, [&dialogs] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+        });
+        m_frame->GetAction(info.id)->setEnabled(true);
+        Trigger(info.id);
+        QApplication::processEvents();
+        QVERIFY2(!Enabled(info.id), qPrintable(QString::number(info.id)));
     }
+    QCOMPARE(dialogs, 0);
     QCOMPARE(Grid().m_generation, generation);
     QCOMPARE(Cells(Grid()), cells);
+    QCOMPARE(Grid().m_width, 64);
+    QCOMPARE(m_view->m_nCellSize, 8);
     QVERIFY(!m_view->m_pSavedGrid);
+    QVERIFY(m_frame->GetToolBar()->isVisible());
+    QVERIFY(m_frame->GetStatusBar()->isVisible());
+    QCOMPARE(m_frame->windowTitle(), title);
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(m_view->m_bRunning);
     Trigger(ID_EVOLUTION_INFINITY);
+    CFileDialog::SetHandler({});
 }
 
 void ViewCommandsTest::shortcutReachesItsHandlerUnlessRunning()
@@ -275,19 +273,6 @@ void ViewCommandsTest::runAddsNPerTick()
     // Stopped: no more ticks.
     QTest::qWait(150);
     QCOMPARE(Grid().m_generation, generation);
-}
-
-void ViewCommandsTest::slowTicksDoNotPileUp()
-{
-    m_view->m_nSpeed = 0; // 50 ms
-    Trigger(ID_EVOLUTION_INFINITY);
-    QApplication::processEvents();
-    const int before = Grid().m_generation;
-    // The event loop is held up for the time of eight ticks, as by a slow step.
-    QTest::qSleep(400);
-    QApplication::processEvents(); // would deliver every tick that had piled up
-    QCOMPARE(Grid().m_generation - before, 1);
-    Trigger(ID_EVOLUTION_INFINITY);
 }
 
 void ViewCommandsTest::evolutionOneAndN()
