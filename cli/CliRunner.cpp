@@ -8,6 +8,7 @@
 #include "COStreamByteStream.h"
 #include "CSaveFile.h"
 #include "DocumentFile.h"
+#include "GridFile.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -97,8 +99,9 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
-void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
+void ReadInput(const CliOptions& o, std::unique_ptr<CCellGrid>& pGrid, const CliStreams& streams)
 {
+    CCellGrid& grid = *pGrid;
     if (o.input == "-") {
         CIStreamByteStream in(streams.in, "standard input");
         if (!o.importPicture) {
@@ -113,7 +116,7 @@ void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
     if (o.importPicture)
         ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
     else if (o.input != "new")
-        LoadDocument(o.input, grid);
+        OpenGridFile(o.input, pGrid);
 }
 
 // "-" and the names of standard output (/dev/stdout, /dev/fd/1) are one: written in place, with
@@ -146,7 +149,7 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
         return;
     }
     if (!toStdout) {
-        SaveDocument(o.output, grid);
+        SaveGridFile(o.output, grid);
         return;
     }
     COStreamByteStream out(*streams.out, "standard output");
@@ -159,8 +162,9 @@ int Run(const CliOptions& o, const CliStreams& streams)
 {
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
-        CCellGrid grid;
-        ReadInput(o, grid, streams);
+        auto pGrid = std::make_unique<CCellGrid>();
+        ReadInput(o, pGrid, streams);
+        CCellGrid& grid = *pGrid;
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
             ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr);

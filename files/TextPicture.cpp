@@ -210,8 +210,8 @@ namespace {
 // Both passes over a stream that rewind() takes back to its start: the picture is measured, the
 // grid sized for it, then the picture placed.
 template <typename Rewind>
-void ImportTwice(
-    CByteStream& stream, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life, Rewind rewind)
+void ImportTwice(CByteStream& stream, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life,
+    Rewind rewind, bool* pGridChanged)
 {
     PictureSize size;
     {
@@ -219,14 +219,18 @@ void ImportTwice(
         size = MeasurePicture(ar, life);
     }
     PrepareGrid(grid, size, lrMargin, tbMargin);
+    if (pGridChanged)
+        *pGridChanged = true;
     rewind();
     CArchive ar(&stream, CArchive::load);
     PlacePicture(ar, grid, lrMargin, tbMargin, life);
 }
 
-void ImportTwice(CFile& file, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+void ImportTwice(
+    CFile& file, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life, bool* pGridChanged)
 {
-    ImportTwice(file, grid, lrMargin, tbMargin, life, [&file] { file.SeekToBegin(); });
+    ImportTwice(
+        file, grid, lrMargin, tbMargin, life, [&file] { file.SeekToBegin(); }, pGridChanged);
 }
 
 } // namespace
@@ -235,11 +239,12 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
 {
     RequireLife(life);
     CMemoryStream stream(bytes);
-    ImportTwice(stream, grid, lrMargin, tbMargin, life, [&stream] { stream.Rewind(); });
+    ImportTwice(
+        stream, grid, lrMargin, tbMargin, life, [&stream] { stream.Rewind(); }, nullptr);
 }
 
 void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
-    int tbMargin, std::string_view life)
+    int tbMargin, std::string_view life, bool* pGridChanged)
 {
     RequireLife(life);
     CFile spool;
@@ -248,20 +253,20 @@ void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& gr
     while (const std::size_t n = in.Read(buffer.data(), buffer.size()))
         spool.Write(buffer.data(), n);
     spool.SeekToBegin();
-    ImportTwice(spool, grid, lrMargin, tbMargin, life);
+    ImportTwice(spool, grid, lrMargin, tbMargin, life, pGridChanged);
     spool.Close();
 }
 
-void ImportPictureFile(
-    const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
+void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+    std::string_view life, bool* pGridChanged)
 {
     RequireLife(life);
     // Opened once: a file replaced between the passes can't mix two pictures, and a pipe or a
     // FIFO, which can't be read twice, is read once into a temporary copy.
     CFile file(path, CFile::modeRead);
     if (file.IsRegularFile())
-        ImportTwice(file, grid, lrMargin, tbMargin, life);
+        ImportTwice(file, grid, lrMargin, tbMargin, life, pGridChanged);
     else
-        ImportPictureStream(file, path, grid, lrMargin, tbMargin, life);
+        ImportPictureStream(file, path, grid, lrMargin, tbMargin, life, pGridChanged);
     file.Close();
 }

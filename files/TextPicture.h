@@ -66,10 +66,12 @@ void ImportPicture(
 // All three steps over a file, opened once; both passes read it, or, when it is no regular file
 // (a pipe, a FIFO, /dev/stdin), a temporary copy of it. A failure in the sizing pass leaves the
 // grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
-void ImportPictureFile(
-    const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
+// *pGridChanged (when given) is set to true once the grid was resized and cleared, before the
+// placing pass: a failure there leaves the grid so, with the cells placed so far.
+void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+    std::string_view life, bool* pGridChanged = nullptr);
 // All three steps over a stream that can be read only once (standard input): its bytes are
 // copied into an unnamed temporary file that both passes read, so no more than a buffer is held
-// in memory. name is the stream's name for messages.
+// in memory. name is the stream's name for messages; pGridChanged as for ImportPictureFile.
 void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
-    int tbMargin, std::string_view life);
+    int tbMargin, std::string_view life, bool* pGridChanged = nullptr);

@@ -4,8 +4,8 @@
 #include "CCellGrid.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
+#include "CTessarel4App.h"
 #include "CTessarel4View.h"
-#include "CWinApp.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "ToolbarImages.h"
@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -120,11 +122,52 @@ void CMainFrame::CreateActions()
         if (info.image >= 0)
             action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(info.image))));
         action->setIconVisibleInMenu(false);
-        int id = info.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        std::visit(
+            [&](auto handler) {
+                using Handler = decltype(handler);
+                if constexpr (std::is_same_v<Handler, void (CTessarel4View::*)()>)
+                    Connect(action, info, handler, [this] { return GetView(); });
+                else if constexpr (std::is_same_v<Handler, void (CMainFrame::*)()>)
+                    Connect(action, info, handler, [this] { return this; });
+                else
+                    Connect(action, info, handler, [] { return static_cast<CTessarel4App*>(AfxGetApp()); });
+            },
+            info.handler);
         addAction(action); // shortcuts work while the menu bar is hidden too
-        m_actions[id] = action;
+        m_actions[info.id] = action;
     }
+}
+
+template <typename T, typename Receiver>
+void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*handler)(), Receiver receiver)
+{
+    connect(action, &QAction::triggered, this, [this, &info, handler, receiver] {
+        // The commands that wait while the grid runs change the grid or the document: they wait
+        // for a tick still on the worker. The run's own commands go ahead.
+        CTessarel4View* view = GetView();
+        if (view
+            && (info.update == &CTessarel4View::OnUpdateGeneral
+                || info.update == &CTessarel4View::OnUpdateTempLoad))
+            view->WaitForWork();
+        T* object = receiver();
+        if (object && IsCommandEnabled(info))
+            (object->*handler)();
+        // The rules read the run flag, the input state and the saved copy; and Qt toggles a
+        // checkable action on trigger, so the update also puts back the check that counts.
+        UpdateCommandUI();
+    });
+}
+
+bool CMainFrame::IsCommandEnabled(const CommandInfo& info) const
+{
+    const CTessarel4View* view = GetView();
+    if (view && view->IsWorkBlocking())
+        return false;
+    if (!info.update || !view)
+        return true;
+    CCmdUI rule(info.id, nullptr);
+    (view->*info.update)(rule);
+    return rule.m_bEnabled;
 }
 
 void CMainFrame::CreateMenus()
@@ -222,36 +265,18 @@ void CMainFrame::UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid)
 
 void CMainFrame::UpdateCommandUI()
 {
-    CTessarel4View* view = GetView();
-    for (auto& [id, action] : m_actions) {
-        CCmdUI cmdUI(id, action);
-        if (view && view->OnUpdateCmdUI(id, cmdUI))
-            continue;
-        // Commands the view does not govern are always available.
-        cmdUI.Enable(true);
+    const CTessarel4View* view = GetView();
+    const bool bBlocked = view && view->IsWorkBlocking();
+    for (const CommandInfo& info : Commands()) {
+        CCmdUI cmdUI(info.id, GetAction(info.id));
+        if (view && info.update)
+            (view->*info.update)(cmdUI);
+        else
+            cmdUI.Enable(true);
+        // While the worker holds the grid for a command the window waits for, nothing starts.
+        if (bBlocked)
+            cmdUI.Enable(false);
     }
-}
-
-void CMainFrame::OnCommand(int nID)
-{
-    // A command counts only if it is enabled now (a shortcut may be pressed on stale state).
-    UpdateCommandUI();
-    QAction* action = GetAction(nID);
-    if (action && !action->isEnabled())
-        return;
-    bool handled = false;
-    if (CTessarel4View* view = GetView())
-        handled = view->OnCmdMsg(nID);
-    if (!handled) {
-        if (CDocument* doc = GetActiveDocument())
-            handled = doc->OnCmdMsg(nID);
-    }
-    if (!handled)
-        handled = OnCmdMsg(nID);
-    if (!handled && AfxGetApp())
-        AfxGetApp()->OnCmdMsg(nID);
-    // Qt toggles checkable actions on trigger; the update puts back the state that counts.
-    UpdateCommandUI();
 }
 
 void CMainFrame::InitialUpdateFrame()
@@ -261,18 +286,49 @@ void CMainFrame::InitialUpdateFrame()
     UpdateCommandUI();
 }
 
-bool CMainFrame::OnCmdMsg(int nID)
+void CMainFrame::ReportSave(bool bSaved, const QString& message)
 {
-    switch (nID) {
-    case ID_VIEW_TOOLBAR:
-        m_toolBar->setVisible(!m_toolBar->isVisible());
-        return true;
-    case ID_VIEW_STATUS_BAR:
-        m_statusBar->setVisible(!m_statusBar->isVisible());
-        return true;
-    default:
-        return false;
+    if (bSaved) {
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(GetActiveDocument()->GetPathName());
+    } else if (!message.isEmpty()) {
+        ShowFailure(message);
     }
+}
+
+void CMainFrame::OnFileSave()
+{
+    if (CDocument* doc = GetActiveDocument()) {
+        QString message;
+        const bool bSaved = doc->DoFileSave(message);
+        ReportSave(bSaved, message);
+    }
+}
+
+void CMainFrame::OnFileSaveAs()
+{
+    if (CDocument* doc = GetActiveDocument()) {
+        QString message;
+        const bool bSaved = doc->DoSave(QString(), message);
+        ReportSave(bSaved, message);
+    }
+}
+
+void CMainFrame::OnViewToolbar() { m_toolBar->setVisible(!m_toolBar->isVisible()); }
+
+void CMainFrame::OnViewStatusBar() { m_statusBar->setVisible(!m_statusBar->isVisible()); }
+
+void CMainFrame::OnDropFiles(const QStringList& paths)
+{
+    CWinApp* app = AfxGetApp();
+    const CTessarel4View* view = GetView();
+    // A drop that arrives while the window waits for its worker would open a file under it.
+    if (!app || (view && view->IsWorkBlocking()))
+        return;
+    // A single-document window: each file is opened in turn and the last one stays.
+    for (const QString& path : paths)
+        app->OpenDocumentFile(path);
+    UpdateCommandUI();
 }
 
 void CMainFrame::showEvent(QShowEvent* event)

@@ -1,6 +1,6 @@
-// The main frame: menu bar, toolbar and five-pane status bar built from the command tables;
-// the one place that dispatches commands (view, document, frame, application in turn) and the
-// one update function that asks the view to enable and check them.
+// The main frame: menu bar, toolbar and five-pane status bar built from the command tables,
+// each action connected to its row's handler; the one update function that asks the view to
+// enable and check them; the document's Save and Save As, and opening dropped files.
 #pragma once
 
 #include "CFrameWnd.h"
@@ -12,6 +12,7 @@
 
 class CCellGrid;
 class CTessarel4View;
+struct CommandInfo;
 class QAction;
 class QLabel;
 class QStatusBar;
@@ -32,12 +33,16 @@ public:
     // Writes panes 1 to 4 from the cell under the mouse (if given) and the grid; nothing
     // before the window was first shown.
     void UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid);
-    // Runs every command's update handler on its action (menu item and toolbar button).
+    // Runs every command's update rule on its action (menu item and toolbar button): after
+    // each command, when a menu opens, and when the grid's worker is done.
     void UpdateCommandUI();
-    // The one dispatch of a triggered command.
-    void OnCommand(int nID);
-    bool OnCmdMsg(int nID) override;
     void InitialUpdateFrame() override;
+
+    // The frame's commands.
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnViewToolbar();
+    void OnViewStatusBar();
 
     CTessarel4View* GetView() const;
     QAction* GetAction(int nID) const;
@@ -51,12 +56,21 @@ public:
     QToolBar* m_toolBar = nullptr;
 
 protected:
+    // The same path as File Open after its dialog, whatever the Open command's state.
+    void OnDropFiles(const QStringList& paths) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void OnShowWindow(bool bShow);
     void CreateActions();
+    // Connects the action to `handler` of the object found by `receiver` when it is triggered.
+    template <typename T, typename Receiver>
+    void Connect(QAction* action, const CommandInfo& info, void (T::*handler)(), Receiver receiver);
+    // The command's rule, as its action shows it after the next update; refused commands do
+    // nothing however they arrive (a shortcut, a button not yet refreshed).
+    bool IsCommandEnabled(const CommandInfo& info) const;
+    void ReportSave(bool bSaved, const QString& message);
     void CreateMenus();
     bool CreateToolBar();
     bool CreateStatusBar();

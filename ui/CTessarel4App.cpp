@@ -6,7 +6,6 @@
 #include "CSingleDocTemplate.h"
 #include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
-#include "CommandIds.h"
 
 const char* const CTessarel4App::kDocString
     = "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document";
@@ -24,10 +23,11 @@ bool CTessarel4App::InitInstance()
     SetRegistryKey(QString::fromLatin1(kRegistryKey));
     LoadStdProfileSettings(4);
 
-    AddDocTemplate(std::make_unique<CSingleDocTemplate>(
-        QString::fromLatin1(kDocString), [] { return std::make_unique<CTessarel4Doc>(); },
-        [] { return std::make_unique<CMainFrame>(); },
-        [](CFrameWnd* frame) { return new CTessarel4View(frame); }));
+    AddDocTemplate(std::make_unique<CSingleDocTemplate>(QString::fromLatin1(kDocString)));
+    auto frame = std::make_unique<CMainFrame>();
+    auto* view = new CTessarel4View(frame.get());
+    if (!CreateWindow(std::make_unique<CTessarel4Doc>(), std::move(frame), view))
+        return false;
 
     EnableShellOpen();
     RegisterShellFileTypes(true);
@@ -41,26 +41,6 @@ bool CTessarel4App::InitInstance()
     m_pMainWnd->update();
     m_pMainWnd->DragAcceptFiles(true);
     return true;
-}
-
-bool CTessarel4App::OnCmdMsg(int nID)
-{
-    switch (nID) {
-    case ID_FILE_NEW:
-        OnFileNew();
-        return true;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        return true;
-    case ID_APP_EXIT:
-        OnAppExit();
-        return true;
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void CTessarel4App::OnAppAbout()

@@ -10,8 +10,8 @@ public:
     // The title is string 57344, "Tessarel4"; the arguments are the command line.
     explicit CTessarel4App(const QStringList& arguments);
 
+    // Builds the one document, frame and view, then runs the command line's New or Open.
     bool InitInstance() override;
-    bool OnCmdMsg(int nID) override;
     void OnAppAbout();
 
     static const char* const kDocString;

@@ -2,21 +2,28 @@
 
 #include "CArchive.h"
 #include "CCellGrid.h"
-#include "CFile.h"
 #include "CFileException.h"
-#include "CGridMemoryError.h"
-#include "CSaveFile.h"
+#include "CPartialReadError.h"
 #include "CTessarel4View.h"
-#include "CommandIds.h"
 #include "DocumentFile.h"
+#include "GridFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <new>
 
 namespace {
-constexpr std::int64_t kCopyLimitCells = 4096 * 4096;
+// Files and grids from these sizes on are read and written on the worker: they take long enough
+// for the window to be seen to wait.
+constexpr qint64 kWorkerFileBytes = 8 << 20;
+constexpr std::int64_t kWorkerGridCells = 2048 * 2048;
+
+bool IsLargeGrid(const CCellGrid& grid)
+{
+    return std::int64_t(grid.m_width) * grid.m_height >= kWorkerGridCells;
+}
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 }
@@ -33,20 +40,6 @@ bool CTessarel4Doc::OnNewDocument()
     if (CTessarel4View* view = GetView())
         view->ResetGrid();
     return true;
-}
-
-bool CTessarel4Doc::OnCmdMsg(int nID)
-{
-    switch (nID) {
-    case ID_FILE_SAVE:
-        DoFileSave();
-        return true;
-    case ID_FILE_SAVE_AS:
-        DoSave(QString());
-        return true;
-    default:
-        return false;
-    }
 }
 
 void CTessarel4Doc::Serialize(CArchive& ar)
@@ -67,41 +60,29 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         reason = QStringLiteral("There is no window to show the document in.");
         return false;
     }
-    bool bInPlace = false;
+    // A run's tick still on the worker ends first; the run goes on with the new grid afterwards.
+    view->WaitForWork();
+    const std::string local = LocalPath(path);
     try {
-        CFile file(LocalPath(path), CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        CCellGrid& live = *view->GetGrid();
-        // A grid up to kCopyLimitCells is read into a copy that replaces it only once the whole
-        // file was read, so a read error half-way leaves it as it was. Larger ones are read in
-        // place: a copy would double the memory of the biggest grids. Either way a size that
-        // cannot get its memory leaves the grid unchanged.
-        std::unique_ptr<CCellGrid> copy;
-        if (static_cast<std::int64_t>(live.m_width) * live.m_height <= kCopyLimitCells) {
-            copy = live.Clone();
-            copy->m_density = live.m_density; // reading keeps the density; Clone drops it
+        if (QFileInfo(path).size() >= kWorkerFileBytes || IsLargeGrid(*view->GetGrid())) {
+            std::unique_ptr<CCellGrid>& grid = view->m_pGrid;
+            view->RunOnWorker(
+                QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()),
+                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid); }, false);
+        } else {
+            OpenGridFile(local, view->m_pGrid);
         }
-        bInPlace = !copy;
-        ReadGrid(ar, copy ? *copy : live);
-        ar.Close();
-        file.Close();
-        if (copy)
-            view->SetGrid(std::move(copy));
         return true;
+    } catch (const CPartialReadError& e) {
+        reason = QString::fromLocal8Bit(e.what());
+        SetReadPartial();
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());
-        // Read in place, the grid may already hold part of the file.
-        if (bInPlace)
-            SetReadPartial();
-    } catch (const CGridMemoryError& e) {
-        // The new size did not get its memory: the grid was left as it was.
-        reason = QString::fromLocal8Bit(e.what());
     } catch (const std::bad_alloc& e) {
+        // CGridMemoryError names the size that did not get its memory.
         reason = QString::fromLocal8Bit(e.what());
         if (reason == QLatin1String("std::bad_alloc"))
             reason = QStringLiteral("Not enough memory.");
-        if (bInPlace)
-            SetReadPartial();
     }
     return false;
 }
@@ -113,12 +94,17 @@ bool CTessarel4Doc::WriteDocument(const QString& path, QString& reason)
         reason = QStringLiteral("There is no window holding a grid.");
         return false;
     }
+    view->WaitForWork();
+    const std::string local = LocalPath(path);
     try {
-        CSaveFile file(LocalPath(path));
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
+        const CCellGrid& grid = *view->GetGrid();
+        if (IsLargeGrid(grid)) {
+            view->RunOnWorker(
+                QStringLiteral("Saving %1...").arg(QFileInfo(path).fileName()),
+                [&local, &grid](CEvolvePoller&) { SaveGridFile(local, grid); }, false);
+        } else {
+            SaveGridFile(local, grid);
+        }
         return true;
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());

@@ -13,15 +13,14 @@ public:
     ~CTessarel4Doc() override;
 
     bool OnNewDocument() override;
-    bool OnCmdMsg(int nID) override;
     // Writes the grid to a storing archive, or reads a loading archive into it in place.
     void Serialize(CArchive& ar);
 
     CTessarel4View* GetView() const;
 
 protected:
-    // Reads the file into the grid (through a copy for all but the largest grids, so a file
-    // that fails half way leaves the grid as it was).
+    // Reads the file into the grid through OpenGridFile (a copy for all but the largest
+    // grids, so a file that fails half way leaves the grid as it was).
     bool ReadDocument(const QString& path, QString& reason) override;
     // Writes through a safe-replace file: on any failure the old file stays as it was.
     bool WriteDocument(const QString& path, QString& reason) override;

@@ -7,16 +7,19 @@
 #include "CTileDC.h"
 #include "TileStrips.h"
 
-namespace {
-// Set when the program starts; the first layout does not refresh the status bar.
-bool g_bFirstLayout = true;
-}
+#include <utility>
 
 CTessarel4View::CTessarel4View(QWidget* parent)
     : CScrollView(parent)
     , m_pGrid(std::make_unique<CCellGrid>())
 {
     setObjectName(QStringLiteral("View"));
+    connect(&m_worker, &CGridWorker::blockingChanged, this, [this](bool bBlocking) {
+        if (!bBlocking)
+            AfterWork();
+        else if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateCommandUI();
+    });
 }
 
 CTessarel4View::~CTessarel4View() = default;
@@ -63,18 +66,54 @@ void CTessarel4View::OnInitialUpdate()
     m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), c);
     m_bInLayout = false;
 
-    if (!g_bFirstLayout) {
+    if (!m_bFirstLayout && !IsGridBusy()) {
         if (CMainFrame* frame = GetParentFrame())
             frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
     Invalidate(true);
-    g_bFirstLayout = false;
+    m_bFirstLayout = false;
 }
 
 void CTessarel4View::OnSize(int, int, int)
 {
-    if (!m_bInLayout)
+    // The layout reads the grid's size, which an open on the worker may be changing.
+    if (IsGridBusy())
+        m_bLayoutPending = true;
+    else if (!m_bInLayout)
         OnInitialUpdate();
+}
+
+void CTessarel4View::AfterWork()
+{
+    if (IsGridBusy())
+        return;
+    if (std::exchange(m_bLayoutPending, false))
+        OnInitialUpdate();
+    else
+        Invalidate(false);
+    if (CMainFrame* frame = GetParentFrame()) {
+        frame->UpdateStatus(std::nullopt, m_pGrid.get());
+        frame->UpdateCommandUI();
+    }
+}
+
+void CTessarel4View::RunOnWorker(const QString& label, CGridWorker::Job job, bool bCancel)
+{
+    WaitForWork();
+    m_worker.Run(label, std::move(job), bCancel, this);
+}
+
+void CTessarel4View::WaitForWork()
+{
+    if (!IsWorkBlocking())
+        m_worker.Wait();
+}
+
+bool CTessarel4View::IsImmediate(std::int64_t steps) const
+{
+    // 64 x 64 cells for 4096 generations: a few milliseconds.
+    constexpr std::int64_t kImmediateCellGenerations = std::int64_t(1) << 24;
+    return std::int64_t(m_pGrid->m_width) * m_pGrid->m_height * steps <= kImmediateCellGenerations;
 }
 
 bool CTessarel4View::CellInGrid(QPoint cell) const

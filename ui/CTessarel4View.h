@@ -3,6 +3,7 @@
 // _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp.
 #pragma once
 
+#include "CGridWorker.h"
 #include "CScrollView.h"
 #include "CellTypes.h"
 
@@ -14,6 +15,7 @@
 
 class CBackBufferDC;
 class CCellGrid;
+class CCmdUI;
 class CMainFrame;
 class CTessarel4Doc;
 class CTileDC;
@@ -45,10 +47,53 @@ public:
     // The cell under a client-area point: ((px + sx) / c, (py + sy) / c).
     QPoint CellFromPoint(QPoint point) const;
 
-    // Commands, their enabling and the run timer: CTessarel4View_Commands.cpp.
-    bool OnCmdMsg(int nID) override;
-    bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI) override;
+    // Commands, their update rules and the run timer: CTessarel4View_Commands.cpp. The command
+    // table names which handler and which rule each command has.
+    void OnInputLife();
+    void OnInputWall();
+    void OnInputWallLife();
+    void OnEvolution1();
+    void OnEvolutionN();
+    void OnEvolutionInfinity();
+    void OnTempSave();
+    void OnTempLoad();
+    void OnOpTurnLeft();
+    void OnOpTurnRight();
+    void OnOpReverseLR();
+    void OnOpReverseUD();
+    void OnOpMove();
+    void OnInputRandom();
+    void OnProperty();
+    void OnFileExport();
+    void OnFileImport();
+    void OnViewResizeFit();
+
+    // Enabled unless the grid runs (or its worker holds it).
+    void OnUpdateGeneral(CCmdUI& cmdUI) const;
+    // As the general rule, and only once Temporary Save made a copy.
+    void OnUpdateTempLoad(CCmdUI& cmdUI) const;
+    // Always enabled; checked while running.
+    void OnUpdateEvolutionInfinity(CCmdUI& cmdUI) const;
+    // Always enabled; checked when it is what the left button paints.
+    void OnUpdateInputLife(CCmdUI& cmdUI) const;
+    void OnUpdateInputWall(CCmdUI& cmdUI) const;
+    void OnUpdateInputWallLife(CCmdUI& cmdUI) const;
+
     void OnTimer(int nIDEvent) override;
+    // True while the window waits for work on the grid (a long Evolution N, a large open or
+    // save): then no command starts.
+    bool IsWorkBlocking() const { return m_worker.IsBlocking(); }
+    // True while the worker owns the grid: the view paints what it last drew and edits nothing.
+    bool IsGridBusy() const { return m_worker.IsBusy(); }
+    // Runs `job` on the worker and waits for it, the window answering meanwhile; see
+    // CGridWorker::Run. A run's tick still on the worker ends first.
+    void RunOnWorker(const QString& label, CGridWorker::Job job, bool bCancel);
+    // Waits for a run's tick still on the worker: what reads or changes the grid outside the
+    // worker comes after it, never in the middle of it.
+    void WaitForWork();
+    // Whether `steps` generations of the grid are small enough to run at once on the window's
+    // thread, where commands and tests see the result straight away.
+    bool IsImmediate(std::int64_t steps) const;
 
     // State, in this order. The Property dialog and the commands change the settings.
     std::unique_ptr<CCellGrid> m_pGrid; // the live grid; never null
@@ -70,4 +115,14 @@ private:
     // Where the back buffer was last placed, in logical pixels (x0, y0).
     QPoint m_ptBufferOrigin;
     bool m_bInLayout = false;
+    // The first layout, at start-up, leaves the status bar at its initial texts.
+    bool m_bFirstLayout = true;
+    // A resize came while the worker owned the grid: lay out once it is done.
+    bool m_bLayoutPending = false;
+
+    void AfterWork();
+
+public:
+    // Last, so it is destroyed first: a job still running ends before the grid goes.
+    CGridWorker m_worker;
 };

@@ -21,46 +21,24 @@ constexpr int kRunTimer = 1;
 // Timer interval in ms by speed index.
 constexpr int kSpeedIntervals[] = { 50, 100, 500, 2000, 4000 };
 
-// The commands that wait while the grid runs: the general row of the enabling rules.
-bool IsGeneralCommand(int nID)
-{
-    switch (nID) {
-    case ID_APP_ABOUT:
-    case ID_EVOLUTION_1:
-    case ID_EVOLUTION_N:
-    case ID_FILE_EXPORT:
-    case ID_FILE_IMPORT:
-    case ID_INPUT_RANDOM:
-    case ID_TEMP_SAVE:
-    case ID_OP_TURNLEFT:
-    case ID_OP_TURNRIGHT:
-    case ID_OP_REVERSELR:
-    case ID_OP_REVERSEUD:
-    case ID_OP_MOVE:
-    case ID_PROPERTY:
-    case ID_VIEW_RESIZEFIT:
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILE_MRU_FILE1:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void UpdateStatus(CTessarel4View& view)
 {
+    if (view.IsGridBusy())
+        return;
     if (CMainFrame* frame = view.GetParentFrame())
         frame->UpdateStatus(std::nullopt, view.GetGrid());
 }
 
 void Evolution(CTessarel4View& view, int steps)
 {
-    view.m_pGrid->Evolve(steps);
+    if (view.IsImmediate(steps)) {
+        view.m_pGrid->Evolve(steps);
+    } else {
+        CCellGrid* grid = view.m_pGrid.get();
+        view.RunOnWorker(
+            QStringLiteral("Evolution of %1 generations...").arg(steps),
+            [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, true);
+    }
     UpdateStatus(view);
     view.Invalidate(false);
 }
@@ -69,6 +47,7 @@ void EvolutionInfinity(CTessarel4View& view)
 {
     view.m_bRunning = !view.m_bRunning;
     if (!view.m_bRunning) {
+        // A tick still on the worker ends as it began, N generations; the commands wait for it.
         view.KillTimer(kRunTimer);
         return;
     }
@@ -179,111 +158,93 @@ void FileImport(CTessarel4View& view)
 
 } // namespace
 
-bool CTessarel4View::OnCmdMsg(int nID)
-{
-    // A command that its rule disables does nothing, however it arrives (a shortcut, a toolbar
-    // button not yet refreshed). The framework's commands that pass go on to their own handlers.
-    CCmdUI rule(nID, nullptr);
-    if (OnUpdateCmdUI(nID, rule) && !rule.m_bEnabled)
-        return true;
+void CTessarel4View::OnInputLife() { m_nInputState = Newborn; }
 
-    switch (nID) {
-    case ID_INPUT_LIFE:
-        m_nInputState = Newborn;
-        break;
-    case ID_INPUT_WALL:
-        m_nInputState = Wall;
-        break;
-    case ID_INPUT_WALLLIFE:
-        m_nInputState = WallLife;
-        break;
-    case ID_EVOLUTION_1:
-        Evolution(*this, 1);
-        break;
-    case ID_EVOLUTION_N:
-        Evolution(*this, m_nSkip);
-        break;
-    case ID_EVOLUTION_INFINITY:
-        EvolutionInfinity(*this);
-        break;
-    case ID_TEMP_SAVE:
-        TempSave(*this);
-        break;
-    case ID_TEMP_LOAD:
-        TempLoad(*this);
-        break;
-    case ID_OP_TURNLEFT:
-    case ID_OP_TURNRIGHT:
-        Turn(*this, nID == ID_OP_TURNLEFT);
-        break;
-    case ID_OP_REVERSELR:
-    case ID_OP_REVERSEUD:
-        Reverse(*this, nID == ID_OP_REVERSELR);
-        break;
-    case ID_OP_MOVE:
-        Move(*this);
-        break;
-    case ID_INPUT_RANDOM:
-        InputRandom(*this);
-        break;
-    case ID_PROPERTY:
-        Property(*this);
-        break;
-    case ID_FILE_EXPORT:
-        FileExport(*this);
-        break;
-    case ID_FILE_IMPORT:
-        FileImport(*this);
-        break;
-    case ID_VIEW_RESIZEFIT:
-        // The scroll bars go only once the event loop runs again; the size they leave is the
-        // client area that the grid is fitted to.
-        ResizeFit(*this, maximumViewportSize());
-        break;
-    default:
-        return false;
-    }
-    // The rules read the run flag, the input state and the saved copy.
-    if (CMainFrame* frame = GetParentFrame())
-        frame->UpdateCommandUI();
-    return true;
+void CTessarel4View::OnInputWall() { m_nInputState = Wall; }
+
+void CTessarel4View::OnInputWallLife() { m_nInputState = WallLife; }
+
+void CTessarel4View::OnEvolution1() { Evolution(*this, 1); }
+
+void CTessarel4View::OnEvolutionN() { Evolution(*this, m_nSkip); }
+
+void CTessarel4View::OnEvolutionInfinity() { EvolutionInfinity(*this); }
+
+void CTessarel4View::OnTempSave() { TempSave(*this); }
+
+void CTessarel4View::OnTempLoad() { TempLoad(*this); }
+
+void CTessarel4View::OnOpTurnLeft() { Turn(*this, true); }
+
+void CTessarel4View::OnOpTurnRight() { Turn(*this, false); }
+
+void CTessarel4View::OnOpReverseLR() { Reverse(*this, true); }
+
+void CTessarel4View::OnOpReverseUD() { Reverse(*this, false); }
+
+void CTessarel4View::OnOpMove() { Move(*this); }
+
+void CTessarel4View::OnInputRandom() { InputRandom(*this); }
+
+void CTessarel4View::OnProperty() { Property(*this); }
+
+void CTessarel4View::OnFileExport() { FileExport(*this); }
+
+void CTessarel4View::OnFileImport() { FileImport(*this); }
+
+void CTessarel4View::OnViewResizeFit()
+{
+    // The scroll bars go only once the event loop runs again; the size they leave is the
+    // client area that the grid is fitted to.
+    ResizeFit(*this, maximumViewportSize());
 }
 
-bool CTessarel4View::OnUpdateCmdUI(int nID, CCmdUI& cmdUI)
+void CTessarel4View::OnUpdateGeneral(CCmdUI& cmdUI) const { cmdUI.Enable(!m_bRunning); }
+
+void CTessarel4View::OnUpdateTempLoad(CCmdUI& cmdUI) const
 {
-    switch (nID) {
-    case ID_EVOLUTION_INFINITY:
-        cmdUI.Enable(true);
-        cmdUI.SetCheck(m_bRunning ? 1 : 0);
-        return true;
-    case ID_INPUT_LIFE:
-    case ID_INPUT_WALL:
-    case ID_INPUT_WALLLIFE: {
-        const int state = nID == ID_INPUT_LIFE ? Newborn : nID == ID_INPUT_WALL ? Wall : WallLife;
-        cmdUI.Enable(true);
-        cmdUI.SetCheck(m_nInputState == state ? 1 : 0);
-        return true;
-    }
-    case ID_TEMP_LOAD:
-        cmdUI.Enable(!m_bRunning && m_pSavedGrid != nullptr);
-        return true;
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-        // This rule takes the place of the framework's, so these items never carry a check.
-        cmdUI.Enable(!m_bRunning);
-        cmdUI.SetCheck(0);
-        return true;
-    default:
-        if (!IsGeneralCommand(nID))
-            return false;
-        cmdUI.Enable(!m_bRunning);
-        return true;
-    }
+    OnUpdateGeneral(cmdUI);
+    if (!m_pSavedGrid)
+        cmdUI.Enable(false);
+}
+
+void CTessarel4View::OnUpdateEvolutionInfinity(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_bRunning ? 1 : 0);
+}
+
+void CTessarel4View::OnUpdateInputLife(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_nInputState == Newborn ? 1 : 0);
+}
+
+void CTessarel4View::OnUpdateInputWall(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_nInputState == Wall ? 1 : 0);
+}
+
+void CTessarel4View::OnUpdateInputWallLife(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_nInputState == WallLife ? 1 : 0);
 }
 
 void CTessarel4View::OnTimer(int)
 {
-    m_pGrid->Evolve(m_nSkip);
-    Invalidate(false);
-    UpdateStatus(*this);
+    // A tick that falls due while the worker still steps the last one is dropped, not queued.
+    if (IsGridBusy())
+        return;
+    if (IsImmediate(m_nSkip)) {
+        m_pGrid->Evolve(m_nSkip);
+        Invalidate(false);
+        UpdateStatus(*this);
+        return;
+    }
+    CCellGrid* grid = m_pGrid.get();
+    const int steps = m_nSkip;
+    m_worker.Start(
+        [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, [this] { AfterWork(); });
 }

@@ -15,7 +15,8 @@ QPoint CTessarel4View::CellFromPoint(QPoint point) const
 void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
 {
     const QPoint cell = CellFromPoint(point);
-    if (CellInGrid(cell)) {
+    WaitForWork();
+    if (!IsGridBusy() && CellInGrid(cell)) {
         m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
         DrawCell(cell.x(), cell.y(), m_nInputState);
     }
@@ -24,7 +25,8 @@ void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
 void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 {
     const QPoint cell = CellFromPoint(point);
-    if (CellInGrid(cell)) {
+    WaitForWork();
+    if (!IsGridBusy() && CellInGrid(cell)) {
         m_pGrid->SetCell(cell.x(), cell.y(), Empty);
         DrawCell(cell.x(), cell.y(), Empty);
     }
@@ -32,8 +34,11 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 
 void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
 {
+    // An edit waits for a tick still on the worker; the panes only follow an idle grid.
+    if (nFlags & (MK_LBUTTON | MK_RBUTTON))
+        WaitForWork();
     const QPoint cell = CellFromPoint(point);
-    if (cell == m_ptLastCell || !CellInGrid(cell))
+    if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
     if (nFlags & MK_LBUTTON) {
         m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));

@@ -21,8 +21,9 @@ void CTessarel4View::OnDraw(QPainter& dc)
     const QPoint scroll = GetDeviceScrollPosition();
     const int x0 = c * (scroll.x() / c);
     const int y0 = c * (scroll.y() / c);
-    // A paint asked for by DrawCell alone finds the back buffer up to date already.
-    if (!IsPartialPaint() && m_pTileDC) {
+    // A paint asked for by DrawCell alone finds the back buffer up to date already; while the
+    // worker owns the grid it shows the last whole generation drawn into it.
+    if (!IsPartialPaint() && m_pTileDC && !IsGridBusy()) {
         const QRect client = GetClientRect();
         const int i0 = x0 / c;
         const int j0 = y0 / c;

@@ -1,9 +1,23 @@
 // Every command of the menu bar and the toolbar, once: id, menu text, shortcut, prompt
-// ("status-bar message\ntooltip") and toolbar image index. The main frame builds its actions,
-// menus and toolbar from these tables.
+// ("status-bar message\ntooltip"), toolbar image index, the handler that carries it out and
+// the view's rule that enables and checks it. The main frame builds its actions, menus and
+// toolbar from these tables and connects each action to its row's handler.
 #pragma once
 
 #include <span>
+#include <variant>
+
+class CCmdUI;
+class CMainFrame;
+class CTessarel4App;
+class CTessarel4View;
+
+// The member of the object that handles the command: the view (the grid and its settings),
+// the frame (its bars and the document's Save), or the application (New, Open, Exit, About).
+using CommandHandler
+    = std::variant<void (CTessarel4View::*)(), void (CMainFrame::*)(), void (CTessarel4App::*)()>;
+// Enables (and checks) the command from the view's state; null: always enabled.
+using CommandUpdate = void (CTessarel4View::*)(CCmdUI&) const;
 
 struct CommandInfo {
     int id;
@@ -11,6 +25,8 @@ struct CommandInfo {
     const char* shortcut; // key sequence in portable form, or nullptr
     const char* prompt;
     int image; // index in the toolbar strip, or -1
+    CommandHandler handler;
+    CommandUpdate update;
 };
 
 struct MenuInfo {

@@ -1,11 +1,9 @@
 #include "CDocument.h"
 
-#include "AfxMessageBox.h"
 #include "CFileDialog.h"
 #include "CFrameWnd.h"
 #include "CScrollView.h"
 #include "CSingleDocTemplate.h"
-#include "CWinApp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,48 +25,45 @@ bool CDocument::OnNewDocument()
     return true;
 }
 
-bool CDocument::OnOpenDocument(const QString& path)
+bool CDocument::OnOpenDocument(const QString& path, QString& message)
 {
     QString reason;
     m_bReadPartial = false;
     if (!ReadDocument(path, reason)) {
-        QString text = QStringLiteral("Failed to open document.\n\n%1\n%2")
-                           .arg(QDir::toNativeSeparators(path), reason);
+        message = QStringLiteral("Failed to open document.\n\n%1\n%2")
+                      .arg(QDir::toNativeSeparators(path), reason);
         if (m_bReadPartial) {
-            text += QStringLiteral("\n\nThe grid may hold only part of this file. The document is now "
-                                   "untitled, so Save asks for a name.");
+            message += QStringLiteral("\n\nThe grid may hold only part of this file. The document is now "
+                                      "untitled, so Save asks for a name.");
         }
-        AfxMessageBox(text);
         return false;
     }
     m_bModified = false;
     return true;
 }
 
-bool CDocument::OnSaveDocument(const QString& path)
+bool CDocument::OnSaveDocument(const QString& path, QString& message)
 {
     QString reason;
     if (!WriteDocument(path, reason)) {
-        AfxMessageBox(
-            QStringLiteral("Failed to save document.\n\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        message = QStringLiteral("Failed to save document.\n\n%1\n%2")
+                      .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_bModified = false;
     return true;
 }
 
-bool CDocument::OnCmdMsg(int) { return false; }
+bool CDocument::DoFileSave(QString& message) { return DoSave(m_strPathName, message); }
 
-bool CDocument::DoFileSave() { return DoSave(m_strPathName); }
-
-bool CDocument::DoSave(const QString& path)
+bool CDocument::DoSave(const QString& path, QString& message)
 {
+    message.clear();
     QString target = path;
     if (target.isEmpty()) {
-        CWinApp* app = AfxGetApp();
-        CSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
-        QString ext = tmpl ? tmpl->GetDefaultExt() : QString();
-        QString filter = tmpl ? tmpl->GetDocString(CSingleDocTemplate::filterName) : QString();
+        QString ext = m_pDocTemplate ? m_pDocTemplate->GetDefaultExt() : QString();
+        QString filter
+            = m_pDocTemplate ? m_pDocTemplate->GetDocString(CSingleDocTemplate::filterName) : QString();
         QString suggested = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
         CFrameWnd* frame = GetFirstView() ? GetFirstView()->GetParentFrame() : nullptr;
         CFileDialog dialog(false, ext, suggested, filter, frame);
@@ -76,21 +71,17 @@ bool CDocument::DoSave(const QString& path)
             return false;
         target = dialog.GetPathName();
     }
-    if (!OnSaveDocument(target))
+    if (!OnSaveDocument(target, message))
         return false;
     SetPathName(target);
     return true;
 }
 
-void CDocument::SetPathName(const QString& path, bool bAddToMRU)
+void CDocument::SetPathName(const QString& path)
 {
     QFileInfo info(path);
     m_strPathName = info.absoluteFilePath();
     m_strTitle = info.fileName();
-    if (bAddToMRU) {
-        if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(m_strPathName);
-    }
     UpdateFrameTitles();
 }
 
@@ -115,6 +106,6 @@ void CDocument::UpdateFrameTitles()
 {
     for (CScrollView* view : m_views) {
         if (CFrameWnd* frame = view->GetParentFrame())
-            frame->OnUpdateFrameTitle();
+            frame->OnUpdateFrameTitle(m_strTitle);
     }
 }

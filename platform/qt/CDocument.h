@@ -1,6 +1,6 @@
 // The document role of the document/view plumbing: a path, a title, the modified flag and the
-// attached views. Reading and writing are the derived document's; failures come back here as
-// a reason text and are shown to the user as a message box naming the file.
+// attached views. Reading and writing are the derived document's; a failure goes back to the
+// caller as the text to show the user, naming the file and the reason.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 #include <vector>
 
 class CScrollView;
+class CSingleDocTemplate;
 
 class CDocument {
 public:
@@ -17,24 +18,27 @@ public:
     CDocument& operator=(const CDocument&) = delete;
 
     virtual bool OnNewDocument();
-    // Reads `path` through ReadDocument; on failure shows "Failed to open document." with the
-    // file and the reason and returns false.
-    virtual bool OnOpenDocument(const QString& path);
+    // Reads `path` through ReadDocument; on failure puts "Failed to open document." with the
+    // file and the reason into `message` and returns false.
+    virtual bool OnOpenDocument(const QString& path, QString& message);
     // After a failed OnOpenDocument: true when the read had already changed the contents, so
     // they are neither the old document's nor the file's.
     bool IsReadPartial() const { return m_bReadPartial; }
-    // Writes `path` through WriteDocument; on failure shows "Failed to save document." with the
-    // file and the reason and returns false.
-    virtual bool OnSaveDocument(const QString& path);
-    // Document commands (Save, Save As); true when handled.
-    virtual bool OnCmdMsg(int nID);
+    // Writes `path` through WriteDocument; on failure puts "Failed to save document." with the
+    // file and the reason into `message` and returns false.
+    virtual bool OnSaveDocument(const QString& path, QString& message);
 
     // Save: to the document's path, or through Save As when it has none.
-    bool DoFileSave();
-    // Save As: asks for a file when `path` is empty. Returns true when the file was written.
-    bool DoSave(const QString& path);
+    bool DoFileSave(QString& message);
+    // Save As: asks for a file when `path` is empty. True when the file was written; false
+    // with an empty message when the user cancelled the dialog.
+    bool DoSave(const QString& path, QString& message);
 
-    void SetPathName(const QString& path, bool bAddToMRU = true);
+    // The file dialogs take the extension and the filter from the template.
+    void SetDocTemplate(CSingleDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
+    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+    void SetPathName(const QString& path);
     // The document has no file any more: Save asks for one.
     void ClearPathName() { m_strPathName.clear(); }
     const QString& GetPathName() const { return m_strPathName; }
@@ -59,6 +63,7 @@ protected:
 private:
     void UpdateFrameTitles();
 
+    CSingleDocTemplate* m_pDocTemplate = nullptr;
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;

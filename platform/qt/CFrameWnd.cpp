@@ -1,14 +1,29 @@
 #include "CFrameWnd.h"
 
-#include "CDocument.h"
+#include "AfxMessageBox.h"
 #include "CScrollView.h"
-#include "CWinApp.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (mime && mime->hasUrls()) {
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+    }
+    return paths;
+}
+
+} // namespace
 
 CFrameWnd::CFrameWnd(QWidget* parent)
     : QMainWindow(parent)
@@ -31,46 +46,41 @@ CDocument* CFrameWnd::GetActiveDocument() const
     return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
 }
 
-void CFrameWnd::OnUpdateFrameTitle()
+void CFrameWnd::OnUpdateFrameTitle(const QString& docTitle)
 {
-    QString app = AfxGetApp() ? AfxGetApp()->m_pszAppName : QString();
-    CDocument* doc = GetActiveDocument();
-    setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - ") + app : app);
+    setWindowTitle(docTitle.isEmpty() ? m_strAppName : docTitle + QStringLiteral(" - ") + m_strAppName);
 }
 
-void CFrameWnd::InitialUpdateFrame() { OnUpdateFrameTitle(); }
+void CFrameWnd::InitialUpdateFrame() { }
 
-bool CFrameWnd::OnCmdMsg(int) { return false; }
+void CFrameWnd::ShowFailure(const QString& text) { AfxMessageBox(text); }
 
 void CFrameWnd::DragAcceptFiles(bool bAccept) { setAcceptDrops(bAccept); }
 
+void CFrameWnd::OnDropFiles(const QStringList&) { }
+
+// Drops are always answered as copies: a file manager that proposed a move would delete the
+// original after a drop answered as a move.
 void CFrameWnd::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasUrls()) {
-        for (const QUrl& url : mime->urls()) {
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
-        }
+    if (!LocalFiles(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
     }
     QMainWindow::dragEnterEvent(event);
 }
 
 void CFrameWnd::dropEvent(QDropEvent* event)
 {
-    const QMimeData* mime = event->mimeData();
-    if (!mime || !mime->hasUrls() || !AfxGetApp()) {
+    const QStringList paths = LocalFiles(event->mimeData());
+    if (paths.isEmpty()) {
         QMainWindow::dropEvent(event);
         return;
     }
-    event->acceptProposedAction();
-    // A single-document window: each file is opened in turn and the last one stays.
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile())
-            AfxGetApp()->OpenDocumentFile(url.toLocalFile());
-    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    OnDropFiles(paths);
 }
 
 void CFrameWnd::closeEvent(QCloseEvent* event)

@@ -1,8 +1,9 @@
 // The frame window role: holds the active view as its central widget, keeps the title as
-// "<document> - <application>", and opens files dropped on it.
+// "<document> - <application>", and hands files dropped on it to OnDropFiles.
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 class CDocument;
 class CScrollView;
@@ -19,20 +20,27 @@ public:
     CScrollView* GetActiveView() const { return m_pViewActive; }
     CDocument* GetActiveDocument() const;
 
-    virtual void OnUpdateFrameTitle();
-    // After every New and Open, once the view was laid out: the title, and whatever else the
-    // frame shows of the document.
+    // The application's name, the second part of the title.
+    void SetAppName(const QString& name) { m_strAppName = name; }
+    virtual void OnUpdateFrameTitle(const QString& docTitle);
+    // After every New and Open, once the view was laid out: whatever the frame shows of the
+    // document besides its title.
     virtual void InitialUpdateFrame();
-    // Frame commands; true when handled.
-    virtual bool OnCmdMsg(int nID);
+
+    // Shows a failure (of an open, a save) to the user.
+    void ShowFailure(const QString& text);
 
     void DragAcceptFiles(bool bAccept = true);
 
 protected:
+    // The local files of a drop, in order.
+    virtual void OnDropFiles(const QStringList& paths);
+
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     CScrollView* m_pViewActive = nullptr;
+    QString m_strAppName;
 };

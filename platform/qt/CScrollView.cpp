@@ -3,12 +3,15 @@
 #include "CFrameWnd.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QtMath>
+
+#include <limits>
 
 CScrollView::CScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -42,10 +45,6 @@ CFrameWnd* CScrollView::GetParentFrame() const
 }
 
 void CScrollView::OnInitialUpdate() { Invalidate(true); }
-
-bool CScrollView::OnCmdMsg(int) { return false; }
-
-bool CScrollView::OnUpdateCmdUI(int, CCmdUI&) { return false; }
 
 void CScrollView::SetScrollSizes(QSize total)
 {
@@ -123,7 +122,13 @@ void CScrollView::SetTimer(int nIDEvent, int nElapse)
     KillTimer(nIDEvent);
     int qtId = startTimer(std::max(nElapse, 1), Qt::PreciseTimer);
     if (qtId != 0)
-        m_timers[nIDEvent] = Timer { qtId, nElapse };
+        m_timers[nIDEvent] = Timer { qtId, nElapse, std::numeric_limits<qint64>::min() };
+}
+
+int CScrollView::QtTimerId(int nIDEvent) const
+{
+    auto it = m_timers.find(nIDEvent);
+    return it == m_timers.end() ? 0 : it->second.qtId;
 }
 
 void CScrollView::KillTimer(int nIDEvent)
@@ -216,7 +221,12 @@ void CScrollView::timerEvent(QTimerEvent* event)
 {
     for (auto& [id, timer] : m_timers) {
         if (timer.qtId == event->timerId()) {
-            OnTimer(id);
+            const qint64 now = m_clock ? m_clock() : QDeadlineTimer::current().deadline();
+            if (now < timer.notBefore)
+                return;
+            timer.notBefore = now + timer.interval / 2;
+            const int nIDEvent = id; // OnTimer may kill or restart the timer
+            OnTimer(nIDEvent);
             return;
         }
     }

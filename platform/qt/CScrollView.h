@@ -7,9 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QRegion>
 
+#include <functional>
 #include <map>
 
-class CCmdUI;
 class CDocument;
 class CFrameWnd;
 class QMouseEvent;
@@ -36,9 +36,6 @@ public:
     // Called after every New and Open, and by the view itself when it must lay out again.
     virtual void OnInitialUpdate();
     virtual void OnDraw(QPainter& dc) = 0;
-    // Command routing: true when the view handled the command / updated its interface.
-    virtual bool OnCmdMsg(int nID);
-    virtual bool OnUpdateCmdUI(int nID, CCmdUI& cmdUI);
 
     // Total scrollable size in pixels. A page (a click in a trough) moves a tenth of it, a line
     // (an arrow) a hundredth; the thumbs show the visible part.
@@ -57,8 +54,11 @@ public:
     void UpdateWindow();
 
     // Starts (or restarts) window timer nIDEvent; OnTimer(nIDEvent) is called every nElapse ms.
-    // A tick that falls due while the previous one is handled is not queued twice.
+    // Ticks that fall due while the previous one is handled come as one: a tick less than half
+    // an interval after the start of the last one is dropped.
     void SetTimer(int nIDEvent, int nElapse);
+    // The clock the timers are paced by, in ms; a steady clock unless replaced.
+    void SetTimerClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     void KillTimer(int nIDEvent);
     bool IsTimerRunning(int nIDEvent) const { return m_timers.count(nIDEvent) != 0; }
     // The interval of a running timer in ms, or 0.
@@ -72,6 +72,8 @@ public:
     virtual void OnMouseMove(unsigned nFlags, QPoint point);
 
 protected:
+    // The Qt timer behind window timer nIDEvent, or 0.
+    int QtTimerId(int nIDEvent) const;
     // True while painting only regions that RedrawRect asked for, with nothing else invalid.
     bool IsPartialPaint() const { return m_bPartialPaint; }
 
@@ -97,6 +99,8 @@ private:
     struct Timer {
         int qtId;
         int interval;
+        qint64 notBefore; // the clock's time from which the next tick counts
     };
+    std::function<qint64()> m_clock;
     std::map<int, Timer> m_timers;
 };

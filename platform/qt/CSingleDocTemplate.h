@@ -1,16 +1,12 @@
-// The single-document template: the document string and the factories of the one document,
-// frame and view. The first New or Open creates all three; later ones reuse them.
+// The single-document template: the document string, and where the application keeps its one
+// document and frame. The application builds both itself.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <memory>
-
 class CDocument;
 class CFrameWnd;
-class CScrollView;
 
 class CSingleDocTemplate {
 public:
@@ -25,37 +21,22 @@ public:
         regFileTypeName = 6,
     };
 
-    using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
-    using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
-    using ViewFactory = std::function<CScrollView*(CFrameWnd*)>;
-
-    CSingleDocTemplate(
-        const QString& docString, DocumentFactory makeDocument, FrameFactory makeFrame, ViewFactory makeView);
-    ~CSingleDocTemplate();
+    explicit CSingleDocTemplate(const QString& docString);
 
     QString GetDocString(DocStringIndex index) const;
     // The filter's extension without its dot, as the file dialogs take it.
     QString GetDefaultExt() const;
 
-    // An empty path makes a new document, else opens that file. Returns null on failure; a
-    // failed first New or Open leaves no window behind, a later failure keeps the document
-    // (untitled and laid out again when the failed read had already changed it).
-    CDocument* OpenDocumentFile(const QString& path);
-
-    CDocument* GetDocument() const { return m_pDocument.get(); }
-    CFrameWnd* GetFrame() const { return m_pFrame.get(); }
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetFrame() const { return m_pFrame; }
+    void SetWindow(CDocument* pDocument, CFrameWnd* pFrame)
+    {
+        m_pDocument = pDocument;
+        m_pFrame = pFrame;
+    }
 
 private:
-    bool CreateWindow();
-    void DestroyWindow();
-    void SetDefaultTitle();
-    // The view's layout and the frame's title and command states, after a New or an Open.
-    void UpdateViewAndFrame();
-
     QStringList m_docStrings;
-    DocumentFactory m_makeDocument;
-    FrameFactory m_makeFrame;
-    ViewFactory m_makeView;
-    std::unique_ptr<CFrameWnd> m_pFrame;
-    std::unique_ptr<CDocument> m_pDocument;
+    CDocument* m_pDocument = nullptr;
+    CFrameWnd* m_pFrame = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "CWinApp.h"
 
+#include "CDocument.h"
 #include "CFileDialog.h"
 #include "CFrameWnd.h"
+#include "CScrollView.h"
 #include "CSingleDocTemplate.h"
 
 #include <QCoreApplication>
@@ -23,12 +25,11 @@ CWinApp::CWinApp(const QString& appName)
 
 CWinApp::~CWinApp()
 {
+    DestroyWindow();
     m_pDocTemplate.reset();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
-
-bool CWinApp::OnCmdMsg(int) { return false; }
 
 void CWinApp::SetRegistryKey(const QString& key)
 {
@@ -122,11 +123,86 @@ void CWinApp::OnAppExit()
     QCoreApplication::quit();
 }
 
+bool CWinApp::CreateWindow(
+    std::unique_ptr<CDocument> pDocument, std::unique_ptr<CFrameWnd> pFrame, CScrollView* pView)
+{
+    DestroyWindow();
+    if (!pDocument || !pFrame || !pView)
+        return false;
+    pFrame->SetAppName(m_pszAppName);
+    pFrame->SetActiveView(pView);
+    pDocument->AddView(pView);
+    pDocument->SetDocTemplate(m_pDocTemplate.get());
+    m_pDocument = std::move(pDocument);
+    m_pFrame = std::move(pFrame);
+    if (!m_pFrame->LoadFrame()) {
+        DestroyWindow();
+        return false;
+    }
+    if (m_pDocTemplate)
+        m_pDocTemplate->SetWindow(m_pDocument.get(), m_pFrame.get());
+    return true;
+}
+
+void CWinApp::DestroyWindow()
+{
+    // The view belongs to the frame; the document must forget it first.
+    if (m_pDocument && m_pFrame && m_pFrame->GetActiveView())
+        m_pDocument->RemoveView(m_pFrame->GetActiveView());
+    if (m_pDocTemplate)
+        m_pDocTemplate->SetWindow(nullptr, nullptr);
+    m_pMainWnd = nullptr;
+    m_pFrame.reset();
+    m_pDocument.reset();
+}
+
+void CWinApp::SetDefaultTitle()
+{
+    QString name = m_pDocTemplate ? m_pDocTemplate->GetDocString(CSingleDocTemplate::docName) : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    m_pDocument->SetTitle(name);
+}
+
 CDocument* CWinApp::OpenDocumentFile(const QString& path)
 {
-    if (!m_pDocTemplate)
+    if (!m_pDocument)
         return nullptr;
-    CDocument* doc = m_pDocTemplate->OpenDocumentFile(path);
-    m_pMainWnd = m_pDocTemplate->GetFrame();
-    return doc;
+    const bool bFirst = m_pMainWnd == nullptr;
+    if (path.isEmpty()) {
+        SetDefaultTitle();
+        if (!m_pDocument->OnNewDocument()) {
+            if (bFirst)
+                DestroyWindow();
+            return nullptr;
+        }
+    } else {
+        QString message;
+        if (!m_pDocument->OnOpenDocument(path, message)) {
+            m_pFrame->ShowFailure(message);
+            if (bFirst) {
+                DestroyWindow();
+            } else if (m_pDocument->IsReadPartial()) {
+                // The contents are no longer those of the document's file: untitled, so that a
+                // Save cannot put them over it, and the view laid out for what it holds now.
+                m_pDocument->ClearPathName();
+                SetDefaultTitle();
+                UpdateViewAndFrame();
+            }
+            // Otherwise the reader left the document as it was.
+            return nullptr;
+        }
+        m_pDocument->SetPathName(path);
+        AddToRecentFileList(path);
+    }
+    UpdateViewAndFrame();
+    m_pMainWnd = m_pFrame.get();
+    return m_pDocument.get();
+}
+
+void CWinApp::UpdateViewAndFrame()
+{
+    if (CScrollView* view = m_pFrame->GetActiveView())
+        view->OnInitialUpdate();
+    m_pFrame->InitialUpdateFrame();
 }

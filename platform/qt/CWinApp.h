@@ -1,4 +1,4 @@
-// The application role: start-up helpers, the one document template, the File New/Open
+// The application role: start-up helpers, the one document and frame, the File New/Open
 // commands, the command line, and the recent-file list kept in the settings.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 class CDocument;
 class CFrameWnd;
+class CScrollView;
 class CSingleDocTemplate;
 
 struct CCommandLineInfo {
@@ -25,8 +26,6 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual bool InitInstance() = 0;
-    // Application commands; true when handled.
-    virtual bool OnCmdMsg(int nID);
 
     // Native widgets look three-dimensional already; kept for the start-up sequence.
     void Enable3dControls() { }
@@ -47,6 +46,10 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
+    // An empty path makes a new document, else opens that file; a failure is shown by the
+    // frame and gives null. A failed first New or Open leaves no window behind, a later failure
+    // keeps the document (untitled and laid out again when the failed read had already
+    // changed it).
     CDocument* OpenDocumentFile(const QString& path);
 
     void AddToRecentFileList(const QString& path);
@@ -54,12 +57,26 @@ public:
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
+    // The frame once the first New or Open succeeded, else null.
     CFrameWnd* m_pMainWnd = nullptr;
 
+protected:
+    // Takes the one document and frame and the frame's view, joins them and builds the frame's
+    // bars. False, with nothing kept, when the frame cannot be built.
+    bool CreateWindow(
+        std::unique_ptr<CDocument> pDocument, std::unique_ptr<CFrameWnd> pFrame, CScrollView* pView);
+
 private:
+    void DestroyWindow();
+    void SetDefaultTitle();
+    // The view's layout and the frame's command states, after a New or an Open.
+    void UpdateViewAndFrame();
     void SaveRecentFileList() const;
 
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
+    // The frame goes before the document: the view it holds points at the document.
+    std::unique_ptr<CDocument> m_pDocument;
+    std::unique_ptr<CFrameWnd> m_pFrame;
     int m_nMaxMRU = 0;
     QStringList m_recentFiles;
 };

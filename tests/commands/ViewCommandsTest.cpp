@@ -7,17 +7,20 @@
 #include "CPropertyDlg.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "DialogTestSupport.h"
 #include "WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -27,40 +30,14 @@
 
 namespace {
 
-// Every id whose enabling the view decides, with whether it stays enabled while running.
-struct Rule {
-    int id;
-    bool enabledWhileRunning;
-};
+// What stays available while the grid runs: the run itself, the input states and Exit.
+const int kRunCommands[]
+    = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_APP_EXIT };
 
-const Rule kRules[] = {
-    { ID_EVOLUTION_INFINITY, true },
-    { ID_INPUT_LIFE, true },
-    { ID_INPUT_WALL, true },
-    { ID_INPUT_WALLLIFE, true },
-    { ID_APP_EXIT, true },
-    { ID_TEMP_LOAD, false },
-    { ID_APP_ABOUT, false },
-    { ID_EVOLUTION_1, false },
-    { ID_EVOLUTION_N, false },
-    { ID_FILE_EXPORT, false },
-    { ID_FILE_IMPORT, false },
-    { ID_INPUT_RANDOM, false },
-    { ID_TEMP_SAVE, false },
-    { ID_OP_TURNLEFT, false },
-    { ID_OP_TURNRIGHT, false },
-    { ID_OP_REVERSELR, false },
-    { ID_OP_REVERSEUD, false },
-    { ID_OP_MOVE, false },
-    { ID_PROPERTY, false },
-    { ID_VIEW_RESIZEFIT, false },
-    { ID_FILE_NEW, false },
-    { ID_FILE_OPEN, false },
-    { ID_FILE_SAVE, false },
-    { ID_FILE_SAVE_AS, false },
-    { ID_VIEW_TOOLBAR, false },
-    { ID_VIEW_STATUS_BAR, false },
-};
+bool IsRunCommand(int id)
+{
+    return std::find(std::begin(kRunCommands), std::end(kRunCommands), id) != std::end(kRunCommands);
+}
 
 void PlaceGlider(CCellGrid& grid, int x, int y)
 {
@@ -93,11 +70,11 @@ private Q_SLOTS:
 
     void enablingBeforeDuringAfterRun();
     void disabledCommandDoesNothing();
+    void shortcutReachesItsHandlerUnlessRunning();
     void inputStatesCheckOne();
     void speedsGiveIntervals_data();
     void speedsGiveIntervals();
     void runAddsNPerTick();
-    void slowTicksDoNotPileUp();
     void evolutionOneAndN();
     void tempSaveAndLoad();
     void tempLoadGreyedUntilSaved();
@@ -110,7 +87,7 @@ private Q_SLOTS:
     void propertyCommandLaysOut();
     void moveCommandShiftsOnce();
     void dialogCancelChangesNothing();
-    void importFailedHalfWayLaysOutOnCancel();
+    void importReadsAFifoOnce();
     void gliderSession();
 
 private:
@@ -157,12 +134,12 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
     QToolBar* toolBar = m_frame->GetToolBar();
     auto check = [&](bool running) {
         m_frame->UpdateCommandUI();
-        for (const Rule& rule : kRules) {
-            const bool expected = rule.id == ID_TEMP_LOAD ? false : !running || rule.enabledWhileRunning;
-            QVERIFY2(Enabled(rule.id) == expected, qPrintable(QStringLiteral("command %1").arg(rule.id)));
-            if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(rule.id)))
+        for (const CommandInfo& info : Commands()) {
+            const bool expected = info.id == ID_TEMP_LOAD ? false : !running || IsRunCommand(info.id);
+            QVERIFY2(Enabled(info.id) == expected, qPrintable(QStringLiteral("command %1").arg(info.id)));
+            if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(info.id)))
                 QVERIFY2(
-                    button->isEnabled() == expected, qPrintable(QStringLiteral("button %1").arg(rule.id)));
+                    button->isEnabled() == expected, qPrintable(QStringLiteral("button %1").arg(info.id)));
         }
         QCOMPARE(Checked(ID_EVOLUTION_INFINITY), running);
         QVERIFY(Checked(ID_INPUT_LIFE));
@@ -184,17 +161,57 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
 
 void ViewCommandsTest::disabledCommandDoesNothing()
 {
+    MessageCapture boxes;
+    CFileDialog::SetHandler([](bool, const QString&) { return QStringLiteral("/nonexistent/x.tsl"); });
     PlaceGlider(Grid(), 5, 5);
     Trigger(ID_EVOLUTION_INFINITY);
     const int generation = Grid().m_generation;
     const QByteArray cells = Cells(Grid());
-    // Straight to the view, past the disabled action, as a stale shortcut would.
-    for (int id : { ID_EVOLUTION_1, ID_OP_TURNLEFT, ID_OP_REVERSELR, ID_TEMP_SAVE, ID_VIEW_RESIZEFIT })
-        QVERIFY(m_view->OnCmdMsg(id));
+    const QString title = m_frame->windowTitle();
+    // Each greyed command with its action enabled on stale state, as a shortcut pressed before the
+    // refresh would find it: nothing happens, no dialog opens, and the update greys it again.
+    int dialogs = 0;
+    for (const CommandInfo& info : Commands()) {
+        if (IsRunCommand(info.id))
+            continue;
+        QTimer::singleShot(0, [&dialogs] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+        });
+        m_frame->GetAction(info.id)->setEnabled(true);
+        Trigger(info.id);
+        QApplication::processEvents();
+        QVERIFY2(!Enabled(info.id), qPrintable(QString::number(info.id)));
+    }
+    QCOMPARE(dialogs, 0);
     QCOMPARE(Grid().m_generation, generation);
     QCOMPARE(Cells(Grid()), cells);
+    QCOMPARE(Grid().m_width, 64);
+    QCOMPARE(m_view->m_nCellSize, 8);
     QVERIFY(!m_view->m_pSavedGrid);
+    QVERIFY(m_frame->GetToolBar()->isVisible());
+    QVERIFY(m_frame->GetStatusBar()->isVisible());
+    QCOMPARE(m_frame->windowTitle(), title);
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(m_view->m_bRunning);
     Trigger(ID_EVOLUTION_INFINITY);
+    CFileDialog::SetHandler({});
+}
+
+void ViewCommandsTest::shortcutReachesItsHandlerUnlessRunning()
+{
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame));
+    Grid().Resize(20, 20);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Grid().m_width, 20); // New waits while the grid runs
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Grid().m_width, 64);
+    QCOMPARE(m_view->GetTotalSize(), QSize(64 * 8, 64 * 8));
 }
 
 void ViewCommandsTest::inputStatesCheckOne()
@@ -256,19 +273,6 @@ void ViewCommandsTest::runAddsNPerTick()
     // Stopped: no more ticks.
     QTest::qWait(150);
     QCOMPARE(Grid().m_generation, generation);
-}
-
-void ViewCommandsTest::slowTicksDoNotPileUp()
-{
-    m_view->m_nSpeed = 0; // 50 ms
-    Trigger(ID_EVOLUTION_INFINITY);
-    QApplication::processEvents();
-    const int before = Grid().m_generation;
-    // The event loop is held up for the time of eight ticks, as by a slow step.
-    QTest::qSleep(400);
-    QApplication::processEvents(); // would deliver every tick that had piled up
-    QCOMPARE(Grid().m_generation - before, 1);
-    Trigger(ID_EVOLUTION_INFINITY);
 }
 
 void ViewCommandsTest::evolutionOneAndN()
@@ -333,7 +337,9 @@ void ViewCommandsTest::tempLoadGreyedUntilSaved()
     Trigger(ID_FILE_NEW);
     QVERIFY(!Enabled(ID_TEMP_LOAD));
     const int generation = Grid().m_generation;
-    QVERIFY(m_view->OnCmdMsg(ID_TEMP_LOAD)); // refused, not a crash on the missing copy
+    m_frame->GetAction(ID_TEMP_LOAD)->setEnabled(true); // stale: refused, not a crash on the missing copy
+    Trigger(ID_TEMP_LOAD);
+    QVERIFY(!Enabled(ID_TEMP_LOAD));
     QCOMPARE(Grid().m_generation, generation);
 }
 
@@ -484,11 +490,10 @@ void ViewCommandsTest::dialogCancelChangesNothing()
     QCOMPARE(m_view->m_nCellSize, 8);
 }
 
-void ViewCommandsTest::importFailedHalfWayLaysOutOnCancel()
+void ViewCommandsTest::importReadsAFifoOnce()
 {
-    // A pipe that is there for the sizing pass only: the writer takes its name away as soon as
-    // the reader has it open, so the placing pass cannot open it again. By then the grid has been
-    // resized for the picture and cleared.
+    // A pipe that can be opened once only: the writer takes its name away as soon as the reader
+    // has it open. The import reads it once, into a copy that both passes read.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("once")));
@@ -510,18 +515,17 @@ void ViewCommandsTest::importFailedHalfWayLaysOutOnCancel()
         auto& dlg = static_cast<CDialogBase&>(dialog);
         Edit(dlg, IDC_FILE)->setText(QFile::decodeName(fifo));
         Button(dlg, IDOK)->click();
-        QVERIFY(dialog.isVisible());
-        Button(dlg, IDCANCEL)->click();
     });
     Trigger(ID_FILE_IMPORT);
     writer.join();
 
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Import File Failed.")), qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts, QStringList { QStringLiteral("Import Completed.") });
     QCOMPARE(Grid().m_width, 23);
     QCOMPARE(Grid().m_height, 24);
     QCOMPARE(Grid().m_generation, 0);
-    QCOMPARE(Cells(Grid()).count(char(Empty)), 23 * 24);
+    QCOMPARE(Cells(Grid()).count(char(Newborn)), 5);
+    QCOMPARE(Grid().GetCell(11, 10), Newborn);
+    QCOMPARE(Grid().GetCell(1, 1), Empty);
     QCOMPARE(m_view->GetTotalSize(), QSize(23 * 8, 24 * 8));
     QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("        0"));
 }

@@ -166,8 +166,12 @@ void WindowReliabilityTest::continuousRunUnderLoadMatchesTheEngine()
 
     std::mt19937 rng(4);
     int ticks = 0;
+    // Ticks of this grid run on the worker; the test looks at the grid between them, as the
+    // window does.
+    const auto waitForTheTickOnTheWorker = [&] { view->WaitForWork(); };
     // The ticks since the last look: the window advanced by whole ticks of N generations.
     const auto catchUp = [&] {
+        waitForTheTickOnTheWorker();
         const int behind = w.Grid()->m_generation - model->m_generation;
         QVERIFY2(behind >= 0 && behind % kSkip == 0,
             qPrintable(QStringLiteral("generation off by %1").arg(behind)));
@@ -176,6 +180,7 @@ void WindowReliabilityTest::continuousRunUnderLoadMatchesTheEngine()
         ticks += behind / kSkip;
     };
     const auto same = [&](const char* after) {
+        waitForTheTickOnTheWorker();
         const std::string difference = GridDifference(*model, *w.Grid());
         QVERIFY2(difference.empty(),
             qPrintable(QStringLiteral("after %1: %2").arg(after, QString::fromStdString(difference))));

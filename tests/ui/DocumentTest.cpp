@@ -65,6 +65,7 @@ private slots:
     void openFromTheCommandLine();
     void startUpFailsOnAFileThatCannotBeOpened();
     void openByADrop();
+    void dropWhileRunningOpensAndRunsOn();
     void drawSaveNewOpen();
     void failingSaveKeepsTheOldFile();
     void failingOpenKeepsTheGrid();
@@ -149,6 +150,26 @@ void DocumentTest::startUpFailsOnAFileThatCannotBeOpened()
     QVERIFY2(w.messages.at(0).contains(QStringLiteral("No such file")), qPrintable(w.messages.at(0)));
 }
 
+namespace {
+// A drop as the window system delivers it, with the action the source proposes; the event
+// comes back with the action the window answered.
+Qt::DropAction Drop(QWidget* frame, const QString& path, Qt::DropAction proposed, bool* entered = nullptr)
+{
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(path) });
+    const QPoint at = frame->rect().center();
+    QDragEnterEvent enter(at, proposed | Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(proposed);
+    QCoreApplication::sendEvent(frame, &enter);
+    if (entered)
+        *entered = enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+    QDropEvent drop(QPointF(at), proposed | Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(proposed);
+    QCoreApplication::sendEvent(frame, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+} // namespace
+
 void DocumentTest::openByADrop()
 {
     QTemporaryDir dir;
@@ -158,25 +179,54 @@ void DocumentTest::openByADrop()
     QVERIFY(w.started);
     QVERIFY(w.Frame()->acceptDrops());
 
-    QMimeData mime;
-    mime.setUrls({ QUrl::fromLocalFile(path) });
-    const QPoint at = w.Frame()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Frame(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Frame(), &drop);
-
-    ExpectSample(*w.Grid());
-    QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("dropped.tsl - Tessarel4"));
+    // Answered as a copy whatever the source proposes: a source that moves would delete the
+    // file after a drop answered as a move.
+    for (Qt::DropAction proposed : { Qt::CopyAction, Qt::MoveAction, Qt::LinkAction }) {
+        bool entered = false;
+        QCOMPARE(Drop(w.Frame(), path, proposed, &entered), Qt::CopyAction);
+        QVERIFY(entered);
+        ExpectSample(*w.Grid());
+        QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("dropped.tsl - Tessarel4"));
+        QVERIFY(QFile::exists(path));
+        w.Grid()->Resize(16, 16);
+    }
 
     // Something that is not a local file is refused.
+    const QPoint at = w.Frame()->rect().center();
     QMimeData text;
     text.setText(QStringLiteral("hello"));
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     refused.setAccepted(false);
     QCoreApplication::sendEvent(w.Frame(), &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+// Open is greyed while the grid runs, but a drop is the user's own choice of a file: it opens,
+// and the run goes on with the new grid.
+void DocumentTest::dropWhileRunningOpensAndRunsOn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("running.tsl"));
+    WriteSample(path);
+    AppWindow w;
+    QVERIFY(w.started);
+    w.View()->m_nSpeed = 0;
+    w.Frame()->GetAction(ID_EVOLUTION_INFINITY)->trigger();
+    QVERIFY(w.View()->m_bRunning);
+    QVERIFY(!w.Frame()->GetAction(ID_FILE_OPEN)->isEnabled());
+
+    QCOMPARE(Drop(w.Frame(), path, Qt::CopyAction), Qt::CopyAction);
+    QCOMPARE(w.Grid()->m_width, 20);
+    QCOMPARE(w.Grid()->m_topology, Torus);
+    QCOMPARE(w.Frame()->windowTitle(), QStringLiteral("running.tsl - Tessarel4"));
+    QVERIFY(w.View()->m_bRunning);
+    QVERIFY(w.Frame()->GetAction(ID_EVOLUTION_INFINITY)->isChecked());
+    QVERIFY(!w.Frame()->GetAction(ID_FILE_OPEN)->isEnabled());
+    // The file's grid is at generation 9; the run carries on from there.
+    QTRY_VERIFY_WITH_TIMEOUT(w.Grid()->m_generation >= 12, 5000);
+    QCOMPARE(w.Grid()->m_width, 20);
+    w.Frame()->GetAction(ID_EVOLUTION_INFINITY)->trigger();
+    QVERIFY(w.messages.isEmpty());
 }
 
 void DocumentTest::drawSaveNewOpen()

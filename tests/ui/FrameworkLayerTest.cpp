@@ -6,7 +6,9 @@
 #include "CWinApp.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -17,13 +19,18 @@ public:
     void OnTimer(int nIDEvent) override
     {
         ticks.append(nIDEvent);
-        if (slowTicks > 0) {
-            --slowTicks;
-            QTest::qSleep(300);
-        }
+        now += tickMs;
+        tickMs = 0;
+    }
+    // The timer's event, as Qt delivers it when it falls due.
+    void Deliver(int nIDEvent)
+    {
+        QTimerEvent event(QtTimerId(nIDEvent));
+        QCoreApplication::sendEvent(this, &event);
     }
     QList<int> ticks;
-    int slowTicks = 0;
+    qint64 now = 1000; // the fake clock, in ms
+    qint64 tickMs = 0; // how long the next tick takes on it
 };
 }
 
@@ -90,14 +97,22 @@ void FrameworkLayerTest::timersTickByIdentifier()
 void FrameworkLayerTest::slowTicksDoNotPileUp()
 {
     TimerView view;
-    view.slowTicks = 1;
+    view.SetTimerClock([&view] { return view.now; });
     view.SetTimer(1, 30);
-    // The first tick takes 300 ms, ten intervals; the ticks that fell due meanwhile come as
-    // one, not as a burst of ten.
-    QTRY_VERIFY_WITH_TIMEOUT(view.ticks.size() >= 1, 2000);
-    QTest::qWait(45);
-    view.KillTimer(1);
-    QVERIFY2(view.ticks.size() <= 5, qPrintable(QString::number(view.ticks.size())));
+    view.tickMs = 300; // ten intervals
+    view.Deliver(1);
+    QCOMPARE(view.ticks.size(), 1);
+    // The ticks that fell due meanwhile arrive together: they come as one, not as a burst.
+    for (int i = 0; i < 10; ++i)
+        view.Deliver(1);
+    QCOMPARE(view.ticks.size(), 2);
+    // Then the regular pace again.
+    view.now += 30;
+    view.Deliver(1);
+    QCOMPARE(view.ticks.size(), 3);
+    view.now += 10;
+    view.Deliver(1);
+    QCOMPARE(view.ticks.size(), 3);
 }
 
 void FrameworkLayerTest::commandLine_data()
@@ -125,10 +140,8 @@ void FrameworkLayerTest::commandLine()
 
 void FrameworkLayerTest::docStringParts()
 {
-    CSingleDocTemplate tmpl(
-        QStringLiteral(
-            "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document"),
-        {}, {}, {});
+    CSingleDocTemplate tmpl(QStringLiteral(
+        "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document"));
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::windowTitle), QStringLiteral("Tessarel4"));
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::docName), QString());
     QCOMPARE(tmpl.GetDocString(CSingleDocTemplate::filterName), QStringLiteral("Tessarel Files (*.tsl)"));

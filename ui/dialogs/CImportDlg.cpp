@@ -1,8 +1,6 @@
 #include "CImportDlg.h"
 
-#include "CArchive.h"
 #include "CCellGrid.h"
-#include "CFile.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
 #include "CommandIds.h"
@@ -57,20 +55,9 @@ void CImportDlg::OnOK()
     const std::string path = FilePath();
     const std::string life = Letters(IDC_LIFE_LETTER);
     try {
-        // Sizing pass: a failure here leaves the grid untouched.
-        PictureSize size;
-        {
-            CFile file(path, CFile::modeRead);
-            CArchive ar(&file, CArchive::load);
-            size = MeasurePicture(ar, life);
-        }
-        PrepareGrid(*m_pGrid, size, lrMargin, tbMargin);
-        m_bGridChanged = true;
-        // Placing pass: a failure here leaves the grid resized and cleared with the cells placed
-        // so far.
-        CFile file(path, CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        PlacePicture(ar, *m_pGrid, lrMargin, tbMargin, life);
+        // A failure in the placing pass leaves the grid resized and cleared with the cells placed
+        // so far; GridChanged then tells the view to lay out again.
+        ImportPictureFile(path, *m_pGrid, lrMargin, tbMargin, life, &m_bGridChanged);
     } catch (const CFileException& e) {
         FileFailed(failed, e);
         return;
