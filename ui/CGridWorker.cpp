@@ -6,35 +6,10 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include <algorithm>
-#include <limits>
 
 namespace {
-// A slice of a run is about this many cell-generations: some milliseconds of work, so a stop
-// takes effect soon on any grid.
-constexpr std::int64_t kSliceCells = std::int64_t(1) << 22;
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressIntervalMs = 100;
-}
-
-std::int64_t EvolveGrid(CCellGrid& grid, std::int64_t steps, CEvolvePoller* poller)
-{
-    // Until CCellGrid::Evolve polls between its own passes, the run goes in slices with a poll
-    // between them.
-    const std::int64_t cells = std::max<std::int64_t>(1, std::int64_t(grid.m_width) * grid.m_height);
-    const std::int64_t slice
-        = std::clamp<std::int64_t>(kSliceCells / cells, 1, std::numeric_limits<std::int32_t>::max());
-    std::int64_t done = 0;
-    while (done < steps) {
-        if (poller && poller->Poll(done, steps))
-            break;
-        const std::int64_t n = std::min(slice, steps - done);
-        grid.Evolve(static_cast<std::int32_t>(n));
-        done += n;
-    }
-    if (poller)
-        poller->Poll(done, std::max<std::int64_t>(steps, 0));
-    return done;
 }
 
 CGridWorker::CGridWorker(QObject* parent)

@@ -73,7 +73,3 @@ private:
     QProgressDialog* m_pProgress = nullptr;
 };
 
-// Advances the grid up to `steps` generations, asking the poller between them; returns the
-// generations done (fewer when the poller stopped the run). The grid is always at a whole
-// generation.
-std::int64_t EvolveGrid(CCellGrid& grid, std::int64_t steps, CEvolvePoller* poller);

@@ -37,7 +37,7 @@ void Evolution(CTessarel4View& view, int steps)
         CCellGrid* grid = view.m_pGrid.get();
         view.RunOnWorker(
             QStringLiteral("Evolution of %1 generations...").arg(steps),
-            [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, true);
+            [grid, steps](CEvolvePoller& poller) { grid->Evolve(steps, &poller); }, true);
     }
     UpdateStatus(view);
     view.Invalidate(false);
@@ -246,5 +246,5 @@ void CTessarel4View::OnTimer(int)
     CCellGrid* grid = m_pGrid.get();
     const int steps = m_nSkip;
     m_worker.Start(
-        [grid, steps](CEvolvePoller& poller) { EvolveGrid(*grid, steps, &poller); }, [this] { AfterWork(); });
+        [grid, steps](CEvolvePoller& poller) { grid->Evolve(steps, &poller); }, [this] { AfterWork(); });
 }
