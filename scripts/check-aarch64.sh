@@ -72,6 +72,12 @@ done
 cases+=("new resize=600,500 random=50 --info -o -" "new resize=1000,900 random=7 turn-left turn-left --info -o -"
     "new resize=512,512 random=100 clear random=61 evolve=1 --export --life ab --space _ -o -"
     "new resize=16,16 random=0 evolve=3 --export --cut-margin -o -")
+# A document and a picture large enough for the readers' threaded fast paths, written by the
+# x86-64 build: both builds must read them alike.
+"$x86_cli" new resize=1500,1200 random=40 topology=KLEINLR evolve=3 -o "$cmp_dir/soup.tsl" </dev/null
+"$x86_cli" "$cmp_dir/soup.tsl" --export --life '#' --space ' ' -o "$cmp_dir/soup.txt" </dev/null
+cases+=("$cmp_dir/soup.tsl evolve=2 --info -o -" "$cmp_dir/soup.tsl turn-left --export -o -"
+    "--import 3,0 $cmp_dir/soup.txt --life # evolve=1 --info -o -")
 n=0
 differ=0
 for c in "${cases[@]}"; do
