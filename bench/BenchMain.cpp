@@ -1,8 +1,9 @@
 // tessarel_bench: the performance targets of the step, the transforms, the files and the paint.
 //
-//   tessarel_bench [--quick] [Google Benchmark flags, e.g. --benchmark_filter=step/avx2]
-//       runs the benchmarks and then prints every target as MET or MISSED;
-//       --quick leaves out the 16384^2 grids.
+//   tessarel_bench [--quick] [--table FILE] [Google Benchmark flags, e.g. --benchmark_repetitions=3]
+//       runs the benchmarks, then prints every target as MET or MISSED and the Markdown table of
+//       the run (the machine, its load, the date; each figure's median and spread), also into
+//       FILE with --table; --quick leaves out the 16384^2 grids.
 //   tessarel_bench --soup W H GENERATIONS THREADS [DEPTH]
 //       times Evolve(GENERATIONS) of a W x H 50% soup (Torus, B3/S23) and prints the seconds
 //       and cell updates per second (used by compare_golly.sh); THREADS and DEPTH 0: automatic.
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +118,12 @@ int main(int argc, char** argv)
         return WriteSoupRle(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
 
     std::vector<char*> args;
+    const char* tablePath = nullptr;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             Options().quick = true;
+        else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc)
+            tablePath = argv[++i];
         else
             args.push_back(argv[i]);
     }
@@ -131,6 +136,7 @@ int main(int argc, char** argv)
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPaintBenchmarks();
+    const double loadBefore = LoadAverage();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -140,7 +146,20 @@ int main(int argc, char** argv)
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPaintTargets();
-    std::printf("%s\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
+    std::printf("%s\n\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
+    PrintTable(stdout, loadBefore);
     std::fflush(stdout);
+    if (tablePath) {
+        std::FILE* f = std::fopen(tablePath, "w");
+        if (!f) {
+            std::fprintf(stderr, "tessarel_bench: cannot write %s: %s\n", tablePath, std::strerror(errno));
+            return 1;
+        }
+        PrintTable(f, loadBefore);
+        if (std::fclose(f) != 0) {
+            std::fprintf(stderr, "tessarel_bench: cannot write %s: %s\n", tablePath, std::strerror(errno));
+            return 1;
+        }
+    }
     return 0;
 }

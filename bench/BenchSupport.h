@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -47,5 +48,33 @@ bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPaintTargets();
 
-// "  MET  one core ..." / "  MISSED one core ...": prints a line and returns `met`.
-bool Target(bool met, const std::string& text);
+// A measured figure: the median over the repetitions and their spread.
+struct Measured {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    explicit operator bool() const { return median > 0; }
+};
+// rate(a) / rate(b): the median is the ratio of the medians; the spread pairs repetition i of a
+// with repetition i of b (each benchmark's repetitions run one after the other).
+Measured RateRatio(const std::string& a, const std::string& b);
+// The time one item of `name` takes, in units of 1 / scale seconds (scale 1000: ms).
+Measured TimePerItem(const std::string& name, double scale);
+// Items per second of `name`.
+Measured RateOf(const std::string& name);
+Measured Scaled(Measured m, double factor);
+
+// Targets are judged by the median. A shared machine moves single figures by several per cent,
+// so a median within this margin of its target counts as met (and says so).
+constexpr double kTargetMargin = 0.10;
+enum class Goal { AtLeast, AtMost };
+// Prints "  MET ..." / "  MET (margin) ..." / "  MISSED ...", adds a row to the table and
+// returns whether the target was met, the margin included. format prints one value ("%.2fx").
+bool Target(const std::string& measure, Measured value, const char* format, Goal goal, double target);
+// A figure without a target: a row of the table and an "(info)" line.
+void Info(const std::string& measure, Measured value, const char* format);
+
+// The Markdown table of every Target and Info row of this run, headed by the machine, its load
+// and the date, to f.
+void PrintTable(std::FILE* f, double loadBefore);
+double LoadAverage();

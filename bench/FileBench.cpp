@@ -118,14 +118,11 @@ bool ReportFileTargets()
     const std::string s = std::to_string(kSize);
     for (const auto& [ours, plain] :
         { std::pair { "WriteGrid", "fwrite" }, std::pair { "ReadGrid", "fread" } }) {
-        const double a = MeasuredRate("file/" + std::string(ours) + "/" + s);
-        const double b = MeasuredRate("file/" + std::string(plain) + "/" + s);
-        if (a == 0 || b == 0)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of %s of the same bytes (target 3x)",
-            ours, kSize, b / a, plain);
-        all &= Target(b / a <= 3.0, line);
+        if (const Measured slower
+            = RateRatio("file/" + std::string(plain) + "/" + s, "file/" + std::string(ours) + "/" + s))
+            all &= Target(
+                std::string(ours) + " at " + s + "², × the time of stdio " + plain + " of the same bytes",
+                slower, "%.2f×", Goal::AtMost, 3.0);
     }
     return all;
 }

@@ -164,23 +164,13 @@ bool ReportPaintTargets()
     bool all = true;
     for (const int c : kCellSizes) {
         const std::string s = std::to_string(c);
-        const double paint = MeasuredRate("paint/repaint/cell" + s);
-        const double copy = MeasuredRate("paint/copy/cell" + s);
-        if (paint == 0 || copy == 0)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof line,
-            "repaint of 1920x1080 at cell size %d: %.2fx the time of copying the back buffer once (target "
-            "3x)",
-            c, copy / paint);
-        all &= Target(copy / paint <= 3.0, line);
+        if (const Measured slower = RateRatio("paint/copy/cell" + s, "paint/repaint/cell" + s))
+            all &= Target(
+                "repaint of 1920 × 1080 at cell size " + s + ", × the time of one copy of the back buffer",
+                slower, "%.2f×", Goal::AtMost, 3.0);
     }
-    if (const double ticks = MeasuredRate("paint/tick/4096"); ticks != 0) {
-        char line[160];
-        std::snprintf(line, sizeof line,
-            "one tick at Very High, N = 1, 4096x4096 in a 1920x1080 window: %.1f ms of the timer's %.0f ms",
-            1000.0 / ticks, 1000.0 * kTickPeriodSeconds);
-        all &= Target(1.0 / ticks <= kTickPeriodSeconds, line);
-    }
+    if (const Measured ms = TimePerItem("paint/tick/4096", 1000.0))
+        all &= Target("one tick at Very High, N = 1, 4096² in a 1920 × 1080 window, ms of the timer's period",
+            ms, "%.1f ms", Goal::AtMost, 1000.0 * kTickPeriodSeconds);
     return all;
 }

@@ -124,65 +124,48 @@ void RegisterStepBenchmarks()
     }
 }
 
-namespace {
-
-double Ratio(const std::string& a, const std::string& b)
-{
-    const double rb = MeasuredRate(b);
-    return rb > 0 ? MeasuredRate(a) / rb : 0.0;
-}
-
-std::string Format(const char* fmt, double a, double b = 0, double c = 0)
-{
-    char line[256];
-    std::snprintf(line, sizeof line, fmt, a, b, c);
-    return line;
-}
-
-} // namespace
-
 bool ReportStepTargets()
 {
     bool all = true;
     const std::string tall = ThreadName(0);
     for (const int size : { 1024, 4096, 16384 }) {
         const std::string s = std::to_string(size);
-        if (const double avx = Ratio("step/avx2/t1/" + s, "reference/" + s))
-            all &= Target(
-                avx >= 60, Format("one core, AVX2 at %.0f^2: %.1fx the reference (target 60x)", size, avx));
-        if (const double ssse3 = Ratio("step/ssse3/t1/" + s, "reference/" + s))
-            all &= Target(ssse3 >= 30,
-                Format("one core, SSSE3 at %.0f^2: %.1fx the reference (target 30x)", size, ssse3));
+        const std::string at = " at " + s + "²";
+        if (const Measured ref = RateOf("reference/" + s))
+            Info("reference step, one core" + at + ", cells/s", ref, "%.3g");
+        if (const Measured avx = RateOf("step/avx2/t1/" + s))
+            Info("AVX2, one core" + at + ", cells/s", avx, "%.3g");
+        if (const Measured avx = RateRatio("step/avx2/t1/" + s, "reference/" + s))
+            all &= Target("AVX2, one core" + at + ", × the reference", avx, "%.1f×", Goal::AtLeast, 60);
+        if (const Measured ssse3 = RateRatio("step/ssse3/t1/" + s, "reference/" + s))
+            all &= Target("SSSE3, one core" + at + ", × the reference", ssse3, "%.1f×", Goal::AtLeast, 30);
     }
     // Two cores against one where the step is bound by the cores: single generations of a grid
     // that stays in the caches, and blocked passes on the large grids. Single generations of
     // grids larger than the cache are bound by memory and get the copy-bound target below.
-    if (const double two = Ratio("step/avx2/t2/1024", "step/avx2/t1/1024"))
-        all &= Target(
-            two >= 1.8, Format("two cores at 1024^2, one generation: %.2fx one core (target 1.8x)", two));
+    if (const Measured two = RateRatio("step/avx2/t2/1024", "step/avx2/t1/1024"))
+        all &= Target("two cores at 1024², one generation, × one core", two, "%.2f×", Goal::AtLeast, 1.8);
     // Forced onto grids the automatic setting gives one thread, two must still not be slower.
     for (const int size : { 256, 512 }) {
         const std::string s = std::to_string(size);
-        if (const double two = Ratio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
-            std::printf("  (info)  two cores at %d^2, one generation: %.2fx one core\n", size, two);
+        if (const Measured two = RateRatio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
+            Info("two cores forced onto " + s + "², one generation, × one core", two, "%.2f×");
     }
     for (const int size : { 4096, 16384 }) {
         const std::string s = std::to_string(size);
-        if (const double two = Ratio("evolve8/avx2/t2/" + s, "evolve8/avx2/t1/" + s))
-            all &= Target(two >= 1.8,
-                Format("two cores at %.0f^2, Evolve(8): %.2fx one core (target 1.8x)", size, two));
-        if (const double two = Ratio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
-            std::printf("  (info)  two cores at %d^2, one generation: %.2fx one core\n", size, two);
+        if (const Measured two = RateRatio("evolve8/avx2/t2/" + s, "evolve8/avx2/t1/" + s))
+            all &= Target("two cores at " + s + "², Evolve(8), × one core", two, "%.2f×", Goal::AtLeast, 1.8);
+        if (const Measured two = RateRatio("step/avx2/t2/" + s, "step/avx2/t1/" + s))
+            Info("two cores at " + s + "², one generation (bound by memory), × one core", two, "%.2f×");
     }
     // One cell update moves one byte in and one out, as a copy of the buffer does.
     const std::string big = "16384";
-    if (const double single = Ratio("step/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
-        all &= Target(single >= 0.6,
-            Format("all %.0f cores at 16384^2, one generation: %.0f%% of the copy bound (target 60%%)",
-                StepCoreCount(), 100 * single));
-    if (const double blocked = Ratio("evolve8/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
-        all &= Target(blocked >= 1.5,
-            Format("all %.0f cores at 16384^2, Evolve(8): %.0f%% of the copy bound (target 150%%)",
-                StepCoreCount(), 100 * blocked));
+    const std::string cores = "all " + std::to_string(StepCoreCount()) + " cores at 16384², ";
+    if (const Measured single = RateRatio("step/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
+        all &= Target(
+            cores + "one generation, % of the copy bound", Scaled(single, 100), "%.0f%%", Goal::AtLeast, 60);
+    if (const Measured blocked = RateRatio("evolve8/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
+        all &= Target(
+            cores + "Evolve(8), % of the copy bound", Scaled(blocked, 100), "%.0f%%", Goal::AtLeast, 150);
     return all;
 }

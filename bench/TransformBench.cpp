@@ -50,18 +50,13 @@ void RegisterTransformBenchmarks()
 bool ReportTransformTargets()
 {
     bool all = true;
-    const double copy = MeasuredRate(CopyName());
-    if (copy == 0)
-        return true;
     for (const Operation& op : kOperations) {
-        const double rate = MeasuredRate("transform/" + std::string(op.name) + "/" + std::to_string(kSize));
-        if (rate == 0)
-            continue;
-        const double slower = copy / rate;
-        char line[160];
-        std::snprintf(line, sizeof line, "%s at %d^2: %.2fx the time of a plain copy (target 3x)", op.name,
-            kSize, slower);
-        all &= Target(slower <= 3.0, line);
+        // The time against the copy's: the copy's rate over the operation's.
+        const std::string name = "transform/" + std::string(op.name) + "/" + std::to_string(kSize);
+        if (const Measured slower = RateRatio(CopyName(), name))
+            all &= Target(
+                std::string(op.name) + " at " + std::to_string(kSize) + "², × the time of a one-thread copy",
+                slower, "%.2f×", Goal::AtMost, 3.0);
     }
     return all;
 }

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <xmmintrin.h>
-
 namespace {
 
 // dst[i] = src[n - 1 - i], eight bytes at a time.
@@ -95,8 +93,7 @@ template <bool left> void CCellGrid::Turn()
 {
     constexpr int kTile = kTransposeTile;
     constexpr int kArea = 8 * kTile;
-    const TransposeTileFn transpose
-        = CurrentStepPath() == StepPath::Avx2 ? TransposeTileAvx2 : TransposeTileSse2;
+    const TransposeTileFn transpose = TransposeTileFor(CurrentStepPath());
     const int oldW = m_width;
     const int oldH = m_height;
     m_work.Reshape(oldH, oldW);
@@ -134,9 +131,9 @@ template <bool left> void CCellGrid::Turn()
                             const int x = left ? x0 + kTile - 1 - c : x0 + c;
                             from[c] = src + static_cast<std::size_t>(x) * srcStride + y0;
                             if (more) {
-                                _mm_prefetch(reinterpret_cast<const char*>(from[c] + kTile), _MM_HINT_T0);
-                                _mm_prefetch(
-                                    reinterpret_cast<const char*>(from[c] + kTile + 64), _MM_HINT_T0);
+                                // prefetcht0 on x86-64, prfm pldl1keep on ARM64.
+                                __builtin_prefetch(from[c] + kTile, 0, 3);
+                                __builtin_prefetch(from[c] + kTile + 64, 0, 3);
                             }
                         }
                         transpose(from, out);
@@ -256,7 +253,7 @@ void CCellGrid::FillRandom(std::int32_t percent)
         const int last = drawOne();
         RandHistory history;
         if (ReserveRandDraws(cells - drawn, beforeLast, last, history)) {
-            const auto fill = CurrentStepPath() == StepPath::Avx2 ? FillRandCellsAvx2 : FillRandCells;
+            const RandFillFn fill = RandFillFor(CurrentStepPath());
             ForColumnBands(m_width, m_height, [&](int x0, int x1) {
                 const std::uint64_t from = std::max<std::uint64_t>(drawn, static_cast<std::uint64_t>(x0) * h);
                 const std::uint64_t to = static_cast<std::uint64_t>(x1) * h;

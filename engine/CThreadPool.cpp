@@ -4,9 +4,18 @@
 #include <chrono>
 #include <exception>
 
-#include <immintrin.h>
-
 namespace {
+
+// Tells the core that this is a wait loop, so that it lends its resources to the other thread on
+// the core and leaves the loop without a pipeline flush.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield" ::: "memory");
+#endif
+}
 
 constexpr auto kSpin = std::chrono::microseconds(50);
 
@@ -20,7 +29,7 @@ template <typename Done> bool SpinUntil(Done done)
         for (int i = 0; i < 64; ++i) {
             if (done())
                 return true;
-            _mm_pause();
+            CpuRelax();
         }
         if (std::chrono::steady_clock::now() >= end)
             return done();

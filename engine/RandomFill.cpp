@@ -30,3 +30,13 @@ void FillRandCells(const CellColumns& cells, std::uint64_t at, std::uint64_t cou
         count -= n;
     }
 }
+
+RandFillFn RandFillFor(StepPath path)
+{
+#if defined(TESSAREL_X86_PATHS)
+    if (path == StepPath::Avx2)
+        return FillRandCellsAvx2;
+#endif
+    (void)path;
+    return FillRandCells;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "RandSequence.h"
+#include "StepConfig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,12 @@ void PutCells(const CellColumns& cells, std::uint64_t at, const std::uint8_t* fr
 // Fills cells at .. at + count - 1 with the draws that follow history h, one draw a cell.
 void FillRandCells(const CellColumns& cells, std::uint64_t at, std::uint64_t count, const RandHistory& h,
     std::int32_t percent);
-// The same on eight stretches of the sequence at once. Needs AVX2 at run time.
+// The same on eight stretches of the sequence at once. Built on x86-64 only; needs AVX2 at run
+// time.
 void FillRandCellsAvx2(const CellColumns& cells, std::uint64_t at, std::uint64_t count, const RandHistory& h,
     std::int32_t percent);
+
+using RandFillFn = void (*)(const CellColumns& cells, std::uint64_t at, std::uint64_t count,
+    const RandHistory& h, std::int32_t percent);
+// AVX2 for the Avx2 path, else (ARM64 included) the plain fill.
+RandFillFn RandFillFor(StepPath path);

@@ -13,11 +13,16 @@ std::atomic<int> g_depth { 0 };
 StepPath BestPath()
 {
     static const StepPath best = [] {
+#if defined(TESSAREL_X86_PATHS)
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx2"))
             return StepPath::Avx2;
         if (__builtin_cpu_supports("ssse3"))
             return StepPath::Ssse3;
+#elif defined(TESSAREL_NEON_PATHS)
+        // Every ARM64 processor has NEON.
+        return StepPath::Neon;
+#endif
         return StepPath::Plain;
     }();
     return best;
@@ -27,7 +32,18 @@ StepPath BestPath()
 
 bool StepPathAvailable(StepPath path)
 {
-    return path == StepPath::Auto || static_cast<int>(path) <= static_cast<int>(BestPath());
+    const StepPath best = BestPath();
+    switch (path) {
+    case StepPath::Auto:
+    case StepPath::Plain:
+        return true;
+    case StepPath::Ssse3:
+        return best == StepPath::Ssse3 || best == StepPath::Avx2;
+    case StepPath::Avx2:
+    case StepPath::Neon:
+        return best == path;
+    }
+    return false;
 }
 
 void SetStepPath(StepPath path) { g_path = path; }
@@ -49,6 +65,8 @@ const char* StepPathName(StepPath path)
         return "ssse3";
     case StepPath::Avx2:
         return "avx2";
+    case StepPath::Neon:
+        return "neon";
     }
     return "?";
 }

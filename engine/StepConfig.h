@@ -6,11 +6,14 @@
 enum class StepPath {
     Auto, // the best the processor has
     Plain,
-    Ssse3,
-    Avx2,
+    Ssse3, // x86-64 only
+    Avx2, // x86-64 only
+    Neon, // ARM64 only
 };
 
-// A path the processor lacks falls back to the best one it has.
+// Which paths exist is settled when the engine is built (engine/CMakeLists.txt): the x86 ones on
+// x86-64, NEON on ARM64, only Plain elsewhere; which of them the processor runs, at run time.
+// A path the build or the processor lacks falls back to the best one it has.
 void SetStepPath(StepPath path);
 // The path Evolve uses now, never Auto.
 StepPath CurrentStepPath();

@@ -6,6 +6,8 @@
 // the source's columns x0-1..x1 and rows -1..H, and writes only rows 0..H-1 of its own columns,
 // so kernels on disjoint column ranges may run at the same time.
 //
+// Every kernel gives the plain kernel's bytes and counts exactly.
+//
 // Everything here is plain data without inline code: the files built for other instruction sets
 // include this header, and an inline function compiled there could be the copy the linker keeps.
 #pragma once
@@ -42,6 +44,8 @@ struct StepSpan {
 using StepKernelFn = StepCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1);
 
 StepCounts StepColumnsPlain(const StepSpan& span, const StepTables& tables, int x0, int x1);
-// Need SSSE3 and AVX2 at run time; see StepConfig.h for the choice.
+// Built on x86-64 only; need SSSE3 and AVX2 at run time. See StepConfig.h for the choice.
 StepCounts StepColumnsSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1);
 StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1);
+// Built on ARM64 only, whose processors all have NEON.
+StepCounts StepColumnsNeon(const StepSpan& span, const StepTables& tables, int x0, int x1);

@@ -29,10 +29,23 @@ struct alignas(64) ThreadCounts {
 StepKernelFn KernelFor(StepPath path)
 {
     switch (path) {
+#if defined(TESSAREL_X86_PATHS)
     case StepPath::Avx2:
         return StepColumnsAvx2;
     case StepPath::Ssse3:
         return StepColumnsSsse3;
+#else
+    case StepPath::Avx2:
+    case StepPath::Ssse3:
+        break;
+#endif
+#if defined(TESSAREL_NEON_PATHS)
+    case StepPath::Neon:
+        return StepColumnsNeon;
+#else
+    case StepPath::Neon:
+        break;
+#endif
     case StepPath::Plain:
     case StepPath::Auto:
         break;

@@ -1,8 +1,7 @@
 #include "CellPlacer.h"
 
+#include "ByteMask.h"
 #include "CThreadPool.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -29,18 +28,7 @@ alignas(16) constexpr std::uint8_t kFill[kCellStateCount][16] = {
     { 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4 },
 };
 
-void StoreRun(std::uint8_t* dst, std::uint64_t state)
-{
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(dst), _mm_load_si128(reinterpret_cast<const __m128i*>(kFill[state])));
-}
-
-// The bytes of v from low to high. Signed compares: bytes from 0x80 count as below 'A' and below '0'.
-__m128i InRange(__m128i v, char low, char high)
-{
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
-        _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
-}
+void StoreRun(std::uint8_t* dst, std::uint64_t state) { std::memcpy(dst, kFill[state], 16); }
 
 // Parses a count after a run letter as strtol does (white space, a sign, digits); returns the
 // position after the digits, or start when there are none. Large values saturate.
@@ -61,7 +49,7 @@ const char* ParseCount(const char* start, std::int64_t& value)
     return s;
 }
 
-std::uint64_t Mask16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+using bytemask::InRange;
 
 // The count of the run whose letter is text[at] and whose digits end at next, read without a
 // branch on how many digits there are up to two: 1 when there are none or they make 0; large
@@ -99,11 +87,12 @@ template <typename Run> bool ForEachTextRun(const char* text, std::size_t size, 
         std::uint64_t lfs = 0;
         std::uint64_t crs = 0;
         for (int i = 0; i < 4; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + 16 * i));
-            letters |= Mask16(InRange(v, 'A', 'E')) << (16 * i);
-            digits |= Mask16(InRange(v, '0', '9')) << (16 * i);
-            lfs |= Mask16(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << (16 * i);
-            crs |= Mask16(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << (16 * i);
+            const bytemask::Bytes16 v = bytemask::Load16(text + base + 16 * i);
+            // Bytes from 0x80 count as below 'A' and below '0'.
+            letters |= std::uint64_t(InRange(v, 'A', 'E')) << (16 * i);
+            digits |= std::uint64_t(InRange(v, '0', '9')) << (16 * i);
+            lfs |= std::uint64_t(bytemask::Equal(v, '\n')) << (16 * i);
+            crs |= std::uint64_t(bytemask::Equal(v, '\r')) << (16 * i);
         }
         const std::uint64_t valid
             = size - base < 64 ? (std::uint64_t(1) << (size - base)) - 1 : ~std::uint64_t(0);
@@ -236,11 +225,10 @@ const char* CellPlacer::PlaceFast(const char* line, std::size_t length)
     std::uint64_t letters[(kMaxLine + 63) / 64 + 1] = {};
     std::size_t stop = length; // the first character that is neither a letter nor a digit
     for (std::size_t i = 0; i < length; i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i letter = InRange(v, 'A', 'E');
-        const __m128i digit = InRange(v, '0', '9');
-        const auto l = static_cast<std::uint64_t>(_mm_movemask_epi8(letter));
-        auto odd = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit))) & 0xFFFF;
+        const bytemask::Bytes16 v = bytemask::Load16(text + i);
+        const std::uint32_t letter = InRange(v, 'A', 'E');
+        const auto l = static_cast<std::uint64_t>(letter);
+        auto odd = ~(letter | InRange(v, '0', '9')) & 0xFFFF;
         letters[i / 64] |= l << (i % 64);
         if (odd != 0) {
             stop = std::min(length, i + static_cast<std::size_t>(std::countr_zero(odd)));

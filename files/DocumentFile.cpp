@@ -1,5 +1,6 @@
 #include "DocumentFile.h"
 
+#include "ByteMask.h"
 #include "CFile.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
@@ -7,8 +8,6 @@
 #include "CellPlacer.h"
 #include "LineBlockReader.h"
 #include "RowBand.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -201,12 +200,9 @@ void WriteCells(CArchive& ar, const CCellGrid& grid)
             change(rowK, row[0]);
         // Loads reach up to 31 bytes past the row, into its padding; those bits are masked off.
         for (std::int32_t x = 1; x < width; x += 32) {
-            const auto at
-                = [&](std::int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)); };
-            const auto same0
-                = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(x), at(x - 1))));
-            const auto same1
-                = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(x + 16), at(x + 15))));
+            const auto at = [&](std::int32_t i) { return bytemask::Load16(row + i); };
+            const std::uint32_t same0 = bytemask::EqualBytes(at(x), at(x - 1));
+            const std::uint32_t same1 = bytemask::EqualBytes(at(x + 16), at(x + 15));
             std::uint32_t changes = ~(same0 | same1 << 16);
             if (width - x < 32)
                 changes &= (std::uint32_t(1) << (width - x)) - 1;

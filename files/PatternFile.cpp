@@ -3,7 +3,8 @@
 #include <cctype>
 
 CPatternError::CPatternError(const std::string& file, int line, const std::string& fault)
-    : std::runtime_error(line > 0 ? file + ": line " + std::to_string(line) + ": " + fault : file + ": " + fault)
+    : std::runtime_error(
+        line > 0 ? file + ": line " + std::to_string(line) + ": " + fault : file + ": " + fault)
     , m_strFile(file)
     , m_nLine(line)
     , m_strFault(fault)
@@ -44,7 +45,8 @@ bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive
         auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
         if (!first.empty() && lower(first.front()) == 'b' && !second.empty() && lower(second.front()) == 's')
             ok = ReadCounts(first.substr(1), b) && ReadCounts(second.substr(1), s);
-        else if (!first.empty() && lower(first.front()) == 's' && !second.empty() && lower(second.front()) == 'b')
+        else if (!first.empty() && lower(first.front()) == 's' && !second.empty()
+            && lower(second.front()) == 'b')
             ok = ReadCounts(first.substr(1), s) && ReadCounts(second.substr(1), b);
         else
             ok = ReadCounts(first, s) && ReadCounts(second, b);

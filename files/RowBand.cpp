@@ -55,6 +55,7 @@ RowBand::RowBand(const CCellGrid& grid)
 template <bool kIntoBand> void RowBand::Copy()
 {
     const std::size_t w = m_stride;
+    const TransposeTileFn transpose = BaselineTransposeTile();
     ForColumnRanges(m_width, m_cells.size(), [&](std::int32_t xFrom, std::int32_t xTo) {
         alignas(64) std::uint8_t tile[kTransposeTile][kTransposeTile];
         std::uint8_t* columns[kTransposeTile];
@@ -68,7 +69,7 @@ template <bool kIntoBand> void RowBand::Copy()
                         columns[k] = m_pGrid->Column(x0 + k) + m_first + i0;
                         rows[k] = m_cells.data() + static_cast<std::size_t>(i0 + k) * w + x0;
                     }
-                    TransposeTileSse2(kIntoBand ? columns : rows, tile);
+                    transpose(kIntoBand ? columns : rows, tile);
                     std::uint8_t* const* to = kIntoBand ? rows : columns;
                     for (int k = 0; k < kTransposeTile; ++k)
                         std::memcpy(to[k], tile[k], kTransposeTile);

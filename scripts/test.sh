@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and tests Tessarel three ways, stopping at the first
-# stage that fails:
+# Installs what is missing, then builds and tests Tessarel three ways (four with an ARM64 cross
+# compiler), stopping at the first stage that fails:
 #   1. build/       the normal build (RelWithDebInfo) and every ctest test;
 #   2. build-asan/  the same code with AddressSanitizer, UndefinedBehaviorSanitizer and
 #                   LeakSanitizer (benchmarks off), every ctest test, the Qt ones offscreen;
 #                   any sanitizer report fails its test;
 #   3. build-fuzz/  clang + libFuzzer (UI, tests and benchmarks off): each fuzz target runs for
 #                   FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/<target>/,
-#                   then replays that corpus once more.
-# Environment: TESSAREL_JOBS (parallel jobs, default: all cores), FUZZ_SECONDS.
+#                   then replays that corpus once more;
+#   4. build-aarch64/  only when aarch64-linux-gnu-g++ and qemu-aarch64 are present: the headless
+#                   part cross-built for ARM64, its engine and file tests under qemu, and
+#                   tessarel-cli's outputs compared byte for byte with build/'s
+#                   (scripts/check-aarch64.sh; about two minutes on two cores).
+# Environment: TESSAREL_JOBS (parallel jobs, default: all cores), FUZZ_SECONDS,
+#              TESSAREL_AARCH64=0 to leave out stage 4.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -22,20 +27,20 @@ fail() { echo "test.sh: FAILED: $*" >&2; exit 1; }
 stage "setup"
 bash scripts/setup.sh
 
-stage "1/3 normal build (build/)"
+stage "1/4 normal build (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "configure build/"
 cmake --build build --parallel "$jobs" || fail "build build/"
 
-stage "1/3 tests (build/)"
+stage "1/4 tests (build/)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs" \
     || fail "tests in build/"
 
-stage "2/3 sanitizer build (build-asan/: ASan, UBSan, LSan)"
+stage "2/4 sanitizer build (build-asan/: ASan, UBSan, LSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAREL_SANITIZE=ON \
     -DTESSAREL_BENCH=OFF >/dev/null || fail "configure build-asan/"
 cmake --build build-asan --parallel "$jobs" || fail "build build-asan/"
 
-stage "2/3 tests under the sanitizers (build-asan/)"
+stage "2/4 tests under the sanitizers (build-asan/)"
 # Leaks inside system libraries that Qt loads (fontconfig and the like) are listed in
 # fuzz/lsan.supp; nothing of ours may be suppressed there.
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
@@ -44,7 +49,7 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
     || fail "tests in build-asan/"
 
-stage "3/3 fuzz build (build-fuzz/: clang, libFuzzer)"
+stage "3/4 fuzz build (build-fuzz/: clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTESSAREL_FUZZ=ON -DTESSAREL_UI=OFF -DTESSAREL_TESTS=OFF -DTESSAREL_BENCH=OFF >/dev/null \
     || fail "configure build-fuzz/"
@@ -54,7 +59,7 @@ cmake --build build-fuzz --parallel "$jobs" || fail "build build-fuzz/"
 targets=build-fuzz/fuzz/fuzz_targets.txt
 [ -s "$targets" ] || fail "no fuzz targets were built"
 while IFS=$'\t' read -r name binary corpus; do
-    stage "3/3 fuzzing $name for ${fuzz_seconds} s"
+    stage "3/4 fuzzing $name for ${fuzz_seconds} s"
     # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
     work="build-fuzz/corpus/$name"
     mkdir -p "$work" "build-fuzz/crashes/$name"
@@ -67,5 +72,13 @@ while IFS=$'\t' read -r name binary corpus; do
     "$binary" -runs=0 "$corpus" </dev/null 2>"build-fuzz/$name.replay.log" \
         || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
 done <"$targets"
+
+if [ "${TESSAREL_AARCH64:-1}" != 0 ] && command -v aarch64-linux-gnu-g++ >/dev/null \
+    && command -v qemu-aarch64 >/dev/null; then
+    stage "4/4 ARM64 cross build under qemu (build-aarch64/)"
+    TESSAREL_JOBS="$jobs" bash scripts/check-aarch64.sh build/cli/tessarel-cli || fail "ARM64 check"
+else
+    stage "4/4 ARM64 check left out (needs g++-aarch64-linux-gnu and qemu-user)"
+fi
 
 stage "all stages passed in $((SECONDS - started)) s"

@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, StepPathsTest,
         StepSetup { StepPath::Avx2, 2, 1 }, StepSetup { StepPath::Avx2, 7, 1 },
         StepSetup { StepPath::Plain, 1, 4 }, StepSetup { StepPath::Ssse3, 2, 3 },
         StepSetup { StepPath::Avx2, 1, 2 }, StepSetup { StepPath::Avx2, 1, 8 },
-        StepSetup { StepPath::Avx2, 3, 5 }, StepSetup { StepPath::Avx2, 4, 8 }),
+        StepSetup { StepPath::Avx2, 3, 5 }, StepSetup { StepPath::Avx2, 4, 8 },
+        StepSetup { StepPath::Neon, 1, 1 }, StepSetup { StepPath::Neon, 3, 1 },
+        StepSetup { StepPath::Neon, 1, 4 }, StepSetup { StepPath::Neon, 2, 3 }),
     SetupName);
 
 // With the automatic settings a grid this size runs on every core, and its several generations

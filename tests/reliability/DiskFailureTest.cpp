@@ -105,6 +105,18 @@ void SetUpFailure(Failure failure, const std::string& folder)
     }
 }
 
+#ifdef TESSAREL_CLI_PATH
+// The tool as the child runs it: a copy in the test's own 0755 folder, because the child may have
+// become nobody, who cannot enter a checkout that lies in a private folder (a clone in /root).
+std::string ReachableCli(const testsupport::TempDir& dir)
+{
+    const std::string copy = dir.File("tessarel-cli");
+    std::filesystem::copy_file(TESSAREL_CLI_PATH, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    return copy;
+}
+#endif
+
 class DiskFailure : public testing::TestWithParam<std::tuple<Writer, Failure>> { };
 
 TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
@@ -121,14 +133,17 @@ TEST_P(DiskFailure, ReportsAndKeepsThePreviousFile)
     const std::string target = folder + "/previous.out";
     testsupport::WriteFileBytes(target, kPrevious);
 
+#ifdef TESSAREL_CLI_PATH
+    const std::string cli = writer == Writer::Cli ? ReachableCli(dir) : std::string();
+#endif
     auto grid = BigGrid();
     const auto result = reliability::RunInChild([&] {
         SetUpFailure(failure, folder);
         const auto entries = FolderEntries(folder);
         if (writer == Writer::Cli) {
 #ifdef TESSAREL_CLI_PATH
-            const auto run = reliability::RunProgram(
-                { TESSAREL_CLI_PATH, "new", "resize=300,300", "random=50", "-o", target });
+            const auto run
+                = reliability::RunProgram({ cli, "new", "resize=300,300", "random=50", "-o", target });
             Check(run.status == 1, "tessarel-cli exited with " + std::to_string(run.status) + ": " + run.err);
             Check(
                 run.err.find(target) != std::string::npos, "tessarel-cli did not name the file: " + run.err);
