@@ -1,0 +1,280 @@
+#include "CPyGrid.h"
+
+#include "CenterLiveCells.h"
+#include "GridFiles.h"
+#include "PatternFile.h"
+#include "SeededFill.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr std::int64_t kMaxOffset = 32000;
+
+// The CLI's wording: "NAME must be a whole number from LO to HI".
+void CheckRange(const char* what, std::int64_t value, std::int64_t lo, std::int64_t hi)
+{
+    if (value >= lo && value <= hi)
+        return;
+    const std::string range = hi == INT64_MAX
+        ? "a whole number of " + std::to_string(lo) + " or more"
+        : "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    throw py::value_error(std::string(what) + " must be " + range + ", not " + std::to_string(value));
+}
+
+void CheckSize(std::int64_t width, std::int64_t height)
+{
+    CheckRange("width", width, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+    CheckRange("height", height, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+}
+
+Topology ParseTopology(const std::string& keyword)
+{
+    std::string upper(keyword);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int t = TopologyFromKeyword(upper.c_str());
+    if (t < 0) {
+        std::string list;
+        for (int i = 0; i < kTopologyCount; ++i)
+            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
+        throw py::value_error("unknown topology '" + keyword + "': use one of " + list);
+    }
+    return static_cast<Topology>(t);
+}
+
+// Generations per slice of a long run: about 2^28 cell updates, a tenth of a second or less, so
+// Ctrl+C is answered quickly and the slices cost nothing measurable.
+std::int64_t SliceOf(const CCellGrid& grid)
+{
+    const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
+    return std::max<std::int64_t>(1, (std::int64_t(1) << 28) / cells);
+}
+
+} // namespace
+
+CPyGrid::CPyGrid(
+    std::int64_t width, std::int64_t height, const std::string& topology, const std::string& rule)
+{
+    CheckSize(width, height);
+    const Topology t = ParseTopology(topology);
+    auto grid = std::make_shared<CCellGrid>();
+    grid->Resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    grid->m_topology = t;
+    m_pGrid = std::move(grid);
+    SetRule(rule);
+}
+
+CPyGrid::CPyGrid(std::unique_ptr<CCellGrid> grid)
+    : m_pGrid(std::move(grid))
+{
+}
+
+CCellGrid& CPyGrid::Grid()
+{
+    if (m_bEvolving)
+        throw std::runtime_error("the grid is evolving in another thread");
+    return *m_pGrid;
+}
+
+const CCellGrid& CPyGrid::Grid() const
+{
+    if (m_bEvolving)
+        throw std::runtime_error("the grid is evolving in another thread");
+    return *m_pGrid;
+}
+
+std::string CPyGrid::TopologyKeyword() const
+{
+    return kTopologyKeywords[std::clamp<int>(Grid().m_topology, 0, kTopologyCount - 1)];
+}
+
+void CPyGrid::SetTopology(const std::string& keyword) { Grid().m_topology = ParseTopology(keyword); }
+
+std::string CPyGrid::Rule() const { return RuleString(Grid().m_born, Grid().m_survive); }
+
+void CPyGrid::SetRule(const std::string& rule)
+{
+    std::uint8_t born[9] = {}, survive[9] = {};
+    std::string error;
+    if (!ParseRule(rule, born, survive, error))
+        throw py::value_error(error);
+    CCellGrid& grid = Grid();
+    std::copy(std::begin(born), std::end(born), grid.m_born);
+    std::copy(std::begin(survive), std::end(survive), grid.m_survive);
+}
+
+std::int64_t CPyGrid::Population() const
+{
+    const CCellGrid& grid = Grid();
+    std::int64_t live = 0;
+    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        for (std::int32_t y = 0; y < grid.m_height; ++y)
+            live += IsLive(column[y]);
+    }
+    return live;
+}
+
+std::int64_t CPyGrid::Evolve(std::int64_t n)
+{
+    CheckRange("the number of generations", n, 0, INT64_MAX);
+    CCellGrid& grid = Grid();
+    CheckViewedCells();
+    // The grid is ours alone while the GIL is released: other threads get RuntimeError.
+    m_bEvolving = true;
+    const std::int64_t slice = SliceOf(grid);
+    std::int64_t done = 0;
+    try {
+        while (done < n) {
+            const auto steps
+                = static_cast<std::int32_t>(std::min<std::int64_t>({ slice, n - done, INT32_MAX }));
+            {
+                py::gil_scoped_release released;
+                grid.Evolve(steps);
+            }
+            done += steps;
+            if (PyErr_CheckSignals() != 0)
+                throw py::error_already_set();
+        }
+    } catch (...) {
+        m_bEvolving = false;
+        Settle();
+        throw;
+    }
+    m_bEvolving = false;
+    Settle();
+    return done;
+}
+
+void CPyGrid::TurnLeft()
+{
+    if (Grid().m_width != Grid().m_height)
+        Detach();
+    m_pGrid->TurnLeft();
+    Settle();
+}
+
+void CPyGrid::TurnRight()
+{
+    if (Grid().m_width != Grid().m_height)
+        Detach();
+    m_pGrid->TurnRight();
+    Settle();
+}
+
+void CPyGrid::ReverseLR()
+{
+    Grid().ReverseLR();
+    Settle();
+}
+
+void CPyGrid::ReverseUD()
+{
+    Grid().ReverseUD();
+    Settle();
+}
+
+void CPyGrid::Move(std::int64_t dx, std::int64_t dy)
+{
+    CheckRange("dx", dx, -kMaxOffset, kMaxOffset);
+    CheckRange("dy", dy, -kMaxOffset, kMaxOffset);
+    Grid().Move(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+    Settle();
+}
+
+void CPyGrid::FillRandom(std::int64_t percent, std::optional<std::uint64_t> seed)
+{
+    CheckRange("percent", percent, 0, 100);
+    if (seed)
+        FillRandomSeeded(Grid(), static_cast<std::int32_t>(percent), *seed);
+    else
+        Grid().FillRandom(static_cast<std::int32_t>(percent));
+}
+
+void CPyGrid::Clear() { Grid().Clear(); }
+
+void CPyGrid::Resize(std::int64_t width, std::int64_t height)
+{
+    CheckSize(width, height);
+    if (width != Grid().m_width || height != Grid().m_height)
+        Detach();
+    m_pGrid->Resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+}
+
+bool CPyGrid::Center()
+{
+    const bool moved = CenterLiveCells(Grid());
+    Settle();
+    return moved;
+}
+
+std::unique_ptr<CPyGrid> CPyGrid::Clone() const
+{
+    std::unique_ptr<CCellGrid> copy = Grid().Clone();
+    copy->m_density = m_pGrid->m_density;
+    return std::make_unique<CPyGrid>(std::move(copy));
+}
+
+void CPyGrid::Replace(std::unique_ptr<CCellGrid> grid)
+{
+    Grid();
+    m_pGrid = std::move(grid);
+    m_pHome = nullptr;
+}
+
+py::array CPyGrid::Cells()
+{
+    CCellGrid& grid = Grid();
+    if (!HasViews())
+        m_pHome = grid.Cells().Data();
+    m_bViewed = true;
+    // The capsule owns one more reference to the CCellGrid; NumPy drops it with the last view.
+    auto* keep = new std::shared_ptr<CCellGrid>(m_pGrid);
+    py::capsule base(keep, [](void* p) { delete static_cast<std::shared_ptr<CCellGrid>*>(p); });
+    const auto stride = static_cast<py::ssize_t>(grid.Cells().Stride());
+    return py::array(py::dtype::of<std::uint8_t>(), { py::ssize_t(grid.m_height), py::ssize_t(grid.m_width) },
+        { py::ssize_t(1), stride }, grid.Column(0), base);
+}
+
+void CPyGrid::CheckViewedCells() const
+{
+    if (!m_bViewed)
+        return;
+    const CCellGrid& grid = *m_pGrid;
+    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        std::uint8_t most = 0;
+        for (std::int32_t y = 0; y < grid.m_height; ++y)
+            most = std::max(most, column[y]);
+        if (most < kCellStateCount)
+            continue;
+        const auto y = std::find_if(column, column + grid.m_height, [](std::uint8_t c) {
+            return c >= kCellStateCount;
+        }) - column;
+        throw py::value_error("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") holds "
+            + std::to_string(column[y]) + ": cells must be a whole number from 0 to 4 "
+            + "(0 empty, 1 newborn, 2 survivor, 3 wall, 4 wall-life)");
+    }
+    m_bViewed = HasViews();
+}
+
+void CPyGrid::Settle()
+{
+    if (HasViews() && m_pGrid->Cells().Data() != m_pHome)
+        m_pGrid->Move(0, 0);
+}
+
+void CPyGrid::Detach()
+{
+    if (!HasViews())
+        return;
+    std::unique_ptr<CCellGrid> copy = m_pGrid->Clone();
+    copy->m_density = m_pGrid->m_density;
+    m_pGrid = std::move(copy);
+    m_pHome = nullptr;
+}

@@ -1,0 +1,72 @@
+// The Python `tessarel.Grid`: owns a CCellGrid and hands out NumPy views of its cells.
+//
+// Views: `cells` is an array over the grid's own cell buffer (rows y, columns x; the buffer is
+// column-major, so the strides are 1 and the column stride). Each view's base holds a shared
+// reference to the CCellGrid it shows, so the memory outlives the Python grid and every view.
+// The grid keeps the cells in the buffer its views point at: a step or transform that leaves
+// them in the other of its two buffers is followed, while views exist, by Move(0, 0), which
+// copies them back. An operation that changes the size (resize, a turn of a non-square grid, a
+// load) gives the Python grid a fresh CCellGrid when views exist; the old views keep the old one
+// (detached: writing them changes nothing) rather than pointing at freed memory.
+#pragma once
+
+#include "CCellGrid.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CPyGrid {
+public:
+    CPyGrid(std::int64_t width, std::int64_t height, const std::string& topology, const std::string& rule);
+    explicit CPyGrid(std::unique_ptr<CCellGrid> grid);
+
+    // The grid for reading or changing it; raises RuntimeError while another thread evolves it.
+    CCellGrid& Grid();
+    const CCellGrid& Grid() const;
+
+    void SetWidth(std::int64_t width) { Resize(width, Grid().m_height); }
+    void SetHeight(std::int64_t height) { Resize(Grid().m_width, height); }
+    std::string TopologyKeyword() const;
+    void SetTopology(const std::string& keyword);
+    std::string Rule() const;
+    void SetRule(const std::string& rule);
+    std::int64_t Population() const;
+
+    // Runs n generations on all cores with the GIL released; Ctrl+C stops it at a whole
+    // generation (KeyboardInterrupt). Returns the generations done.
+    std::int64_t Evolve(std::int64_t n);
+    void TurnLeft();
+    void TurnRight();
+    void ReverseLR();
+    void ReverseUD();
+    void Move(std::int64_t dx, std::int64_t dy);
+    void FillRandom(std::int64_t percent, std::optional<std::uint64_t> seed);
+    void Clear();
+    void Resize(std::int64_t width, std::int64_t height);
+    bool Center();
+    std::unique_ptr<CPyGrid> Clone() const;
+    // Replaces the grid by one read elsewhere (a load into this grid); same rules as Resize.
+    void Replace(std::unique_ptr<CCellGrid> grid);
+
+    pybind11::array Cells();
+    // Raises ValueError naming the first cell outside 0..4, when a view handed out since the
+    // last check may have written one.
+    void CheckViewedCells() const;
+
+private:
+    bool HasViews() const { return m_pGrid.use_count() > 1; }
+    // After a buffer swap: puts the cells back where the views look.
+    void Settle();
+    // Before a size change: leaves the current CCellGrid to the views.
+    void Detach();
+
+    std::shared_ptr<CCellGrid> m_pGrid;
+    const std::uint8_t* m_pHome = nullptr; // the buffer the views point at
+    bool m_bEvolving = false;
+    mutable bool m_bViewed = false; // a view was handed out since the cells were last checked
+};
