@@ -47,12 +47,13 @@ Topology ParseTopology(const std::string& keyword)
     return static_cast<Topology>(t);
 }
 
-// Generations per slice of a long run: about 2^28 cell updates, a tenth of a second or less, so
-// Ctrl+C is answered quickly and the slices cost nothing measurable.
+// Generations per slice of a long run: about 2^30 cell updates, a tenth of a second or less on
+// one core, so that Ctrl+C is answered soon. A whole number of the step's deepest passes (8
+// generations), so slicing never makes a pass shallower than one Evolve(n) would.
 std::int64_t SliceOf(const CCellGrid& grid)
 {
     const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
-    return std::max<std::int64_t>(1, (std::int64_t(1) << 28) / cells);
+    return std::max<std::int64_t>(8, ((std::int64_t(1) << 30) / cells) & ~std::int64_t(7));
 }
 
 } // namespace
