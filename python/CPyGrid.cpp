@@ -221,13 +221,6 @@ std::unique_ptr<CPyGrid> CPyGrid::Clone() const
     return std::make_unique<CPyGrid>(std::move(copy));
 }
 
-void CPyGrid::Replace(std::unique_ptr<CCellGrid> grid)
-{
-    Grid();
-    m_pGrid = std::move(grid);
-    m_pHome = nullptr;
-}
-
 py::array CPyGrid::Cells()
 {
     CCellGrid& grid = Grid();

@@ -5,8 +5,8 @@
 // reference to the CCellGrid it shows, so the memory outlives the Python grid and every view.
 // The grid keeps the cells in the buffer its views point at: a step or transform that leaves
 // them in the other of its two buffers is followed, while views exist, by Move(0, 0), which
-// copies them back. An operation that changes the size (resize, a turn of a non-square grid, a
-// load) gives the Python grid a fresh CCellGrid when views exist; the old views keep the old one
+// copies them back. An operation that changes the size (resize, a turn of a non-square grid)
+// gives the Python grid a fresh CCellGrid when views exist; the old views keep the old one
 // (detached: writing them changes nothing) rather than pointing at freed memory.
 #pragma once
 
@@ -50,8 +50,6 @@ public:
     void Resize(std::int64_t width, std::int64_t height);
     bool Center();
     std::unique_ptr<CPyGrid> Clone() const;
-    // Replaces the grid by one read elsewhere (a load into this grid); same rules as Resize.
-    void Replace(std::unique_ptr<CCellGrid> grid);
 
     pybind11::array Cells();
     // Raises ValueError naming the first cell outside 0..4, when a view handed out since the
