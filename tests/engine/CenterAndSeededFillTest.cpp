@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,13 +29,21 @@ struct CenterCase {
 
 class CenterTest : public testing::TestWithParam<CenterCase> { };
 
+std::string CaseName(const testing::TestParamInfo<CenterCase>& info)
+{
+    const CenterCase& c = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_box_" + std::to_string(c.left) + "_"
+        + std::to_string(c.top) + "_to_" + std::to_string(c.right) + "_" + std::to_string(c.bottom);
+}
+
 } // namespace
 
 // Odd spare columns or rows go to the right and the bottom; a box already centred stays.
 INSTANTIATE_TEST_SUITE_P(Boxes, CenterTest,
     testing::Values(CenterCase { 20, 16, 0, 0, 2, 2, 8, 6 }, CenterCase { 20, 16, 17, 13, 19, 15, 8, 6 },
         CenterCase { 21, 17, 0, 0, 2, 2, 9, 7 }, CenterCase { 20, 16, 8, 6, 10, 8, 8, 6 },
-        CenterCase { 16, 16, 0, 0, 15, 15, 0, 0 }));
+        CenterCase { 16, 16, 0, 0, 15, 15, 0, 0 }),
+    CaseName);
 
 TEST_P(CenterTest, MovesTheLiveBoxToTheMiddleWithItsWalls)
 {

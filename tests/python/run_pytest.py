@@ -11,7 +11,9 @@ except ImportError as e:
           "(apt-get install python3-pytest python3-numpy)")
     sys.exit(77)
 
-code = pytest.main(["-q", "-p", "no:cacheprovider", *sys.argv[1:]])
+# --capture=sys: a sanitizer report, written to descriptor 2, reaches the log even when it ends
+# the process.
+code = pytest.main(["-q", "-p", "no:cacheprovider", "--capture=sys", *sys.argv[1:]])
 if code == pytest.ExitCode.NO_TESTS_COLLECTED:
     print("no tests were collected")
     code = 1

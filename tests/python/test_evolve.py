@@ -43,7 +43,7 @@ def test_another_thread_runs_while_the_grid_evolves():
     def run():
         inside.set()
         started = time.perf_counter()
-        g.evolve(400)
+        g.evolve(2000)
         result["seconds"] = time.perf_counter() - started
         done.set()
 
@@ -68,7 +68,7 @@ def test_another_thread_runs_while_the_grid_evolves():
     assert ticks > 1000
     assert longest < result["seconds"] / 2
     assert refused is not None and "evolving in another thread" in refused
-    assert g.generation == 400
+    assert g.generation == 2000
 
 
 def test_ctrl_c_stops_at_a_whole_generation():
