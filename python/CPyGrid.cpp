@@ -15,21 +15,10 @@ namespace {
 
 constexpr std::int64_t kMaxOffset = 32000;
 
-// The CLI's wording: "NAME must be a whole number from LO to HI".
-void CheckRange(const char* what, std::int64_t value, std::int64_t lo, std::int64_t hi)
+void CheckSize(const Whole& width, const Whole& height)
 {
-    if (value >= lo && value <= hi)
-        return;
-    const std::string range = hi == INT64_MAX
-        ? "a whole number of " + std::to_string(lo) + " or more"
-        : "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    throw py::value_error(std::string(what) + " must be " + range + ", not " + std::to_string(value));
-}
-
-void CheckSize(std::int64_t width, std::int64_t height)
-{
-    CheckRange("width", width, CCellGrid::kMinSize, CCellGrid::kMaxSize);
-    CheckRange("height", height, CCellGrid::kMinSize, CCellGrid::kMaxSize);
+    WholeIn(width, "width", CCellGrid::kMinSize, CCellGrid::kMaxSize);
+    WholeIn(height, "height", CCellGrid::kMinSize, CCellGrid::kMaxSize);
 }
 
 Topology ParseTopology(const std::string& keyword)
@@ -58,13 +47,22 @@ std::int64_t SliceOf(const CCellGrid& grid)
 
 } // namespace
 
-CPyGrid::CPyGrid(
-    std::int64_t width, std::int64_t height, const std::string& topology, const std::string& rule)
+std::int64_t WholeIn(const Whole& value, const char* what, std::int64_t lo, std::int64_t hi)
+{
+    if (!value.overflow && value.value >= lo && value.value <= hi)
+        return value.value;
+    const std::string range = hi == INT64_MAX
+        ? "a whole number of " + std::to_string(lo) + " or more"
+        : "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    throw py::value_error(std::string(what) + " must be " + range + ", not " + value.text);
+}
+
+CPyGrid::CPyGrid(Whole width, Whole height, const std::string& topology, const std::string& rule)
 {
     CheckSize(width, height);
     const Topology t = ParseTopology(topology);
     auto grid = std::make_shared<CCellGrid>();
-    grid->Resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    grid->Resize(static_cast<std::int32_t>(width.value), static_cast<std::int32_t>(height.value));
     grid->m_topology = t;
     m_pGrid = std::move(grid);
     SetRule(rule);
@@ -121,9 +119,9 @@ std::int64_t CPyGrid::Population() const
     return live;
 }
 
-std::int64_t CPyGrid::Evolve(std::int64_t n)
+std::int64_t CPyGrid::Evolve(Whole generations)
 {
-    CheckRange("the number of generations", n, 0, INT64_MAX);
+    const std::int64_t n = WholeIn(generations, "the number of generations", 0, INT64_MAX);
     CCellGrid& grid = Grid();
     CheckViewedCells();
     // The grid is ours alone while the GIL is released: other threads get RuntimeError.
@@ -180,31 +178,31 @@ void CPyGrid::ReverseUD()
     Settle();
 }
 
-void CPyGrid::Move(std::int64_t dx, std::int64_t dy)
+void CPyGrid::Move(Whole dx, Whole dy)
 {
-    CheckRange("dx", dx, -kMaxOffset, kMaxOffset);
-    CheckRange("dy", dy, -kMaxOffset, kMaxOffset);
-    Grid().Move(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+    const auto x = static_cast<std::int32_t>(WholeIn(dx, "dx", -kMaxOffset, kMaxOffset));
+    const auto y = static_cast<std::int32_t>(WholeIn(dy, "dy", -kMaxOffset, kMaxOffset));
+    Grid().Move(x, y);
     Settle();
 }
 
-void CPyGrid::FillRandom(std::int64_t percent, std::optional<std::uint64_t> seed)
+void CPyGrid::FillRandom(Whole percent, std::optional<py::int_> seed)
 {
-    CheckRange("percent", percent, 0, 100);
+    const auto p = static_cast<std::int32_t>(WholeIn(percent, "percent", 0, 100));
     if (seed)
-        FillRandomSeeded(Grid(), static_cast<std::int32_t>(percent), *seed);
+        FillRandomSeeded(Grid(), p, PyLong_AsUnsignedLongLongMask(seed->ptr()));
     else
-        Grid().FillRandom(static_cast<std::int32_t>(percent));
+        Grid().FillRandom(p);
 }
 
 void CPyGrid::Clear() { Grid().Clear(); }
 
-void CPyGrid::Resize(std::int64_t width, std::int64_t height)
+void CPyGrid::Resize(Whole width, Whole height)
 {
     CheckSize(width, height);
-    if (width != Grid().m_width || height != Grid().m_height)
+    if (width.value != Grid().m_width || height.value != Grid().m_height)
         Detach();
-    m_pGrid->Resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    m_pGrid->Resize(static_cast<std::int32_t>(width.value), static_cast<std::int32_t>(height.value));
 }
 
 bool CPyGrid::Center()

@@ -20,17 +20,51 @@
 #include <optional>
 #include <string>
 
+// An integer argument as Python gave it: any int (or object with __index__, a NumPy integer),
+// however large, so that one out of every 64-bit range still gets the ValueError naming the range
+// rather than pybind11's TypeError.
+struct Whole {
+    std::int64_t value = 0;
+    bool overflow = false; // beyond 64 bits; value is then the nearest end
+    std::string text; // as written, for messages
+};
+
+namespace pybind11::detail {
+template <> struct type_caster<Whole> {
+    PYBIND11_TYPE_CASTER(Whole, const_name("int"));
+    bool load(handle src, bool)
+    {
+        object index = reinterpret_steal<object>(PyNumber_Index(src.ptr()));
+        if (!index) {
+            PyErr_Clear();
+            return false;
+        }
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+        value.overflow = overflow != 0;
+        value.value = overflow > 0 ? INT64_MAX : overflow < 0 ? INT64_MIN : v;
+        value.text = str(index).cast<std::string>();
+        return true;
+    }
+    static handle cast(const Whole& w, return_value_policy, handle) { return PyLong_FromLongLong(w.value); }
+};
+} // namespace pybind11::detail
+
+// The value when it lies in lo..hi, else ValueError "WHAT must be a whole number from LO to HI,
+// not VALUE" (the CLI's wording).
+std::int64_t WholeIn(const Whole& value, const char* what, std::int64_t lo, std::int64_t hi);
+
 class CPyGrid {
 public:
-    CPyGrid(std::int64_t width, std::int64_t height, const std::string& topology, const std::string& rule);
+    CPyGrid(Whole width, Whole height, const std::string& topology, const std::string& rule);
     explicit CPyGrid(std::unique_ptr<CCellGrid> grid);
 
     // The grid for reading or changing it; raises RuntimeError while another thread evolves it.
     CCellGrid& Grid();
     const CCellGrid& Grid() const;
 
-    void SetWidth(std::int64_t width) { Resize(width, Grid().m_height); }
-    void SetHeight(std::int64_t height) { Resize(Grid().m_width, height); }
+    void SetWidth(Whole width) { Resize(width, Whole { Grid().m_height }); }
+    void SetHeight(Whole height) { Resize(Whole { Grid().m_width }, height); }
     std::string TopologyKeyword() const;
     void SetTopology(const std::string& keyword);
     std::string Rule() const;
@@ -39,15 +73,16 @@ public:
 
     // Runs n generations on all cores with the GIL released; Ctrl+C stops it at a whole
     // generation (KeyboardInterrupt). Returns the generations done.
-    std::int64_t Evolve(std::int64_t n);
+    std::int64_t Evolve(Whole n);
     void TurnLeft();
     void TurnRight();
     void ReverseLR();
     void ReverseUD();
-    void Move(std::int64_t dx, std::int64_t dy);
-    void FillRandom(std::int64_t percent, std::optional<std::uint64_t> seed);
+    void Move(Whole dx, Whole dy);
+    // Any int seeds (taken modulo 2^64).
+    void FillRandom(Whole percent, std::optional<pybind11::int_> seed);
     void Clear();
-    void Resize(std::int64_t width, std::int64_t height);
+    void Resize(Whole width, Whole height);
     bool Center();
     std::unique_ptr<CPyGrid> Clone() const;
 

@@ -34,14 +34,14 @@ void RaiseFileError(const CFileException& e)
 
 constexpr std::int64_t kMaxMargin = 32000;
 
-PictureOptions Picture(const std::string& life, const std::string& space,
-    std::pair<std::int64_t, std::int64_t> margins, bool cutMargin)
+PictureOptions Picture(
+    const std::string& life, const std::string& space, std::pair<Whole, Whole> margins, bool cutMargin)
 {
-    for (std::int64_t m : { margins.first, margins.second })
-        if (m < -kMaxMargin || m > kMaxMargin)
-            throw py::value_error(
-                "margins must be whole numbers from -32000 to 32000, not " + std::to_string(m));
-    return { life, space, static_cast<int>(margins.first), static_cast<int>(margins.second), cutMargin };
+    const auto lr
+        = static_cast<int>(WholeIn(margins.first, "the left-right margin", -kMaxMargin, kMaxMargin));
+    const auto tb
+        = static_cast<int>(WholeIn(margins.second, "the top-bottom margin", -kMaxMargin, kMaxMargin));
+    return { life, space, lr, tb, cutMargin };
 }
 
 // A value or array that NumPy would write into the view: any integers (or booleans) in 0..4.
@@ -76,7 +76,8 @@ std::unique_ptr<CPyGrid> FromArray(
     auto cells = py::array_t<std::uint8_t, py::array::forcecast>::ensure(a);
     if (!cells)
         throw py::error_already_set();
-    auto grid = std::make_unique<CPyGrid>(cells.shape(1), cells.shape(0), topology, rule);
+    auto grid = std::make_unique<CPyGrid>(Whole { cells.shape(1), false, std::to_string(cells.shape(1)) },
+        Whole { cells.shape(0), false, std::to_string(cells.shape(0)) }, topology, rule);
     CCellGrid& g = grid->Grid();
     auto r = cells.unchecked<2>();
     for (std::int32_t x = 0; x < g.m_width; ++x) {
@@ -118,7 +119,7 @@ PYBIND11_MODULE(tessarel, m)
 
     py::class_<CPyGrid>(
         m, "Grid", "A finite grid of 16..32000 x 16..32000 cells with an edge topology and a rule.")
-        .def(py::init<std::int64_t, std::int64_t, const std::string&, const std::string&>(), py::arg("width"),
+        .def(py::init<Whole, Whole, const std::string&, const std::string&>(), py::arg("width"),
             py::arg("height"), py::arg("topology") = "TORUS", py::arg("rule") = "B3/S23")
         .def_static("from_array", &FromArray, py::arg("array"), py::arg("topology") = "TORUS",
             py::arg("rule") = "B3/S23", "A new grid with a copy of a (rows, columns) array of states 0..4.")
@@ -130,10 +131,9 @@ PYBIND11_MODULE(tessarel, m)
         .def_property("rule", &CPyGrid::Rule, &CPyGrid::SetRule)
         .def_property(
             "generation", [](const CPyGrid& g) { return g.Grid().m_generation; },
-            [](CPyGrid& g, std::int64_t n) {
-                if (n < INT32_MIN || n > INT32_MAX)
-                    throw py::value_error("generation must be a whole number from -2147483648 to 2147483647");
-                g.Grid().SetGeneration(static_cast<std::int32_t>(n));
+            [](CPyGrid& g, Whole n) {
+                g.Grid().SetGeneration(
+                    static_cast<std::int32_t>(WholeIn(n, "generation", INT32_MIN, INT32_MAX)));
             })
         .def_property_readonly("population", &CPyGrid::Population, "The number of live cells.")
         .def_property_readonly(
@@ -181,7 +181,7 @@ PYBIND11_MODULE(tessarel, m)
                 const std::string& space, bool cutMargin) {
                 const GridFileFormat f = GridFileFormatOf(path, format);
                 g.CheckViewedCells();
-                SaveGridFile(path, g.Grid(), f, Picture(life, space, { 0, 0 }, cutMargin));
+                SaveGridFile(path, g.Grid(), f, Picture(life, space, { Whole {}, Whole {} }, cutMargin));
             },
             py::arg("path"), py::arg("format") = "", py::arg("life") = "O", py::arg("space") = ".",
             py::arg("cut_margin") = false,
@@ -196,11 +196,11 @@ PYBIND11_MODULE(tessarel, m)
     m.def(
         "load",
         [](const std::string& path, const std::string& format, const std::string& life,
-            std::pair<std::int64_t, std::int64_t> margins) {
+            std::pair<Whole, Whole> margins) {
             const GridFileFormat f = GridFileFormatOf(path, format);
             return std::make_unique<CPyGrid>(LoadGridFile(path, f, Picture(life, ".", margins, false)));
         },
         py::arg("path"), py::arg("format") = "", py::arg("life") = "O",
-        py::arg("margins") = std::pair { 0, 0 },
+        py::arg("margins") = std::pair { Whole {}, Whole {} },
         "Reads a .tsl document or a .txt picture (placed with margins (LR, TB)) into a new grid.");
 }

@@ -47,6 +47,11 @@ def test_defaults_and_settable_values():
     (lambda: tessarel.Grid(20, 20).fill_random(101), ["percent", "0 to 100"]),
     (lambda: tessarel.Grid(20, 20).fill_random(-1), ["percent", "0 to 100"]),
     (lambda: tessarel.Grid(20, 20).evolve(-1), ["generations", "0 or more"]),
+    (lambda: tessarel.Grid(20, 20).evolve(-10**20), ["generations", "0 or more", str(-10**20)]),
+    (lambda: tessarel.Grid(20, 20).move(10**30, 0), ["dx", "-32000 to 32000", str(10**30)]),
+    (lambda: tessarel.Grid(20, 20).fill_random(np.int64(101)), ["percent", "0 to 100", "101"]),
+    (lambda: setattr(tessarel.Grid(20, 20), "generation", 2**31), ["generation", "2147483647"]),
+    (lambda: tessarel.load("x.txt", margins=(-32001, 0)), ["left-right margin", "-32000 to 32000"]),
     (lambda: tessarel.Grid(20, 20).resize(20, 8), ["height", "from 16 to 32000"]),
     (lambda: setattr(tessarel.Grid(20, 20), "width", 40000), ["width", "from 16 to 32000"]),
     (lambda: tessarel.Grid(20, 20).__setitem__((0, 0), 5), ["0 to 4", "5"]),
@@ -61,6 +66,15 @@ def test_bad_values_are_value_errors_naming_the_range(call, words):
         call()
     for w in words:
         assert w in str(e.value)
+
+
+def test_numpy_integers_are_whole_numbers_and_floats_are_not():
+    g = blinker_grid()
+    g.move(np.int64(1), np.int32(0))
+    g.resize(np.uint16(24), 16)
+    assert (g.width, g.population, g[5, 7]) == (24, 3, 1)
+    with pytest.raises(TypeError):
+        g.move(1.5, 0)
 
 
 def test_a_failed_setting_changes_nothing():
