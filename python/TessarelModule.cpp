@@ -107,6 +107,7 @@ PYBIND11_MODULE(tessarel, m)
         }
     });
 
+    m.attr("__version__") = TESSAREL_VERSION;
     m.attr("EMPTY") = int(Empty);
     m.attr("NEWBORN") = int(Newborn);
     m.attr("SURVIVOR") = int(Survivor);

@@ -35,6 +35,7 @@ def test_defaults_and_settable_values():
     g.width = 50
     assert (g.width, g.height, g.topology, g.rule, g.generation) == (50, 30, "KLEINUD", "B36/S23", 12)
     assert tessarel.TOPOLOGIES[3] == "TORUS" and len(tessarel.TOPOLOGIES) == 8
+    assert all(part.isdigit() for part in tessarel.__version__.split("."))
 
 
 @pytest.mark.parametrize("call, words", [
