@@ -1,11 +1,13 @@
 #include "CPyGrid.h"
 
 #include "CenterLiveCells.h"
+#include "CopyColumns.h"
 #include "GridFiles.h"
 #include "PatternFile.h"
 #include "SeededFill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -43,6 +45,24 @@ std::int64_t SliceOf(const CCellGrid& grid)
 {
     const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
     return std::max<std::int64_t>(8, ((std::int64_t(1) << 30) / cells) & ~std::int64_t(7));
+}
+
+// Whether any of the n bytes is 5 or more, eight at a time: adding 0x7B to a byte's low seven
+// bits sets its high bit exactly when they are 5 or more, and never carries into the next byte.
+bool HoldsBadState(const std::uint8_t* cells, std::size_t n)
+{
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kAdd = 0x7B7B7B7B7B7B7B7Bull,
+                            kHigh = 0x8080808080808080ull;
+    std::uint64_t bad = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, cells + i, 8);
+        bad |= (((w & kLow) + kAdd) | w) & kHigh;
+    }
+    for (; i < n; ++i)
+        bad |= cells[i] >= kCellStateCount;
+    return bad != 0;
 }
 
 } // namespace
@@ -238,13 +258,21 @@ void CPyGrid::CheckViewedCells() const
     if (!m_bViewed)
         return;
     const CCellGrid& grid = *m_pGrid;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+    // The first column holding a bad state, searched on the step's threads: the check runs
+    // before every evolve while views exist, so it must cost little next to one generation.
+    std::atomic<std::int32_t> first { grid.m_width };
+    ForColumnBands(grid.m_width, grid.m_height, [&](int x0, int x1) {
+        for (int x = x0; x < x1 && x < first.load(std::memory_order_relaxed); ++x) {
+            if (HoldsBadState(grid.Column(x), static_cast<std::size_t>(grid.m_height))) {
+                std::int32_t seen = first.load();
+                while (x < seen && !first.compare_exchange_weak(seen, x)) { }
+                return;
+            }
+        }
+    });
+    const std::int32_t x = first.load();
+    if (x < grid.m_width) {
         const std::uint8_t* column = grid.Column(x);
-        std::uint8_t most = 0;
-        for (std::int32_t y = 0; y < grid.m_height; ++y)
-            most = std::max(most, column[y]);
-        if (most < kCellStateCount)
-            continue;
         const auto y = std::find_if(column, column + grid.m_height, [](std::uint8_t c) {
             return c >= kCellStateCount;
         }) - column;

@@ -131,10 +131,15 @@ def test_states_indexing_and_from_array_round_trip():
     assert np.array_equal(g[1], a[1])
 
 
-def test_a_cell_written_out_of_range_is_refused_before_the_step():
-    g = blinker_grid()
-    g.cells[2, 3] = 9
-    with pytest.raises(ValueError, match=r"cell \(3, 2\) holds 9"):
+@pytest.mark.parametrize("y, x, value", [(2, 3, 9), (0, 0, 5), (16, 40, 128), (20, 39, 255), (7, 20, 4)])
+def test_a_cell_written_out_of_range_is_refused_before_the_step(y, x, value):
+    # 41 x 21: columns of 23 bytes, so the last cells of a column are checked one by one.
+    g = tessarel.Grid(41, 21)
+    g.cells[y, x] = value
+    if value <= 4:
+        assert g.evolve() == 1
+        return
+    with pytest.raises(ValueError, match=rf"cell \({x}, {y}\) holds {value}"):
         g.evolve()
     assert g.generation == 0
 
