@@ -64,9 +64,27 @@ def main():
     if args.bench:
         cpp = statistics.median(cpp_times)
         print(f"C++     Evolve({n}) at {w}^2:      {cpp:.4f} s  {cells * n / cpp:.3g} cells/s")
+        spread = ""
+        if len(ratios) >= 2:
+            q = statistics.quantiles(ratios, n=4)
+            spread = f"; quartiles {100.0 * (q[0] - 1):+.1f} % to {100.0 * (q[2] - 1):+.1f} %"
         print(f"python overhead: {100.0 * (statistics.median(ratios) - 1):+.2f} % (median of {len(ratios)} "
-              f"pairs; quartiles {100.0 * (statistics.quantiles(ratios, n=4)[0] - 1):+.1f} % to "
-              f"{100.0 * (statistics.quantiles(ratios, n=4)[2] - 1):+.1f} %; target < 1 %)")
+              f"pairs{spread}; target < 1 %)")
+
+    # What a call costs beyond its generations (argument checks, the GIL given up and taken back,
+    # the signal check, the step's set-up): evolve(1) on the smallest grid, whose step is almost
+    # nothing. A long run pays it once a slice.
+    tiny = tessarel.Grid(16, 16)
+    calls = 20000
+    t0 = time.perf_counter()
+    for _ in range(calls):
+        tiny.evolve(1)
+    per_call = (time.perf_counter() - t0) / calls
+    slice_generations = max(8, ((1 << 30) // (w * w)) & ~7)
+    slices = -(-n // slice_generations)
+    reference = statistics.median(cpp_times) if args.bench else py
+    print(f"one call of evolve (16^2, 1 generation): {per_call * 1e6:.2f} us; grid.evolve({n}) at {w}^2 runs "
+          f"{slices} slices, at most {100.0 * slices * per_call / reference:.3f} % of the run")
 
     a = (np.asarray(soup) == tessarel.NEWBORN).astype(np.uint8)
     k = args.numpy_generations
