@@ -8,6 +8,8 @@
 #include "COStreamByteStream.h"
 #include "CSaveFile.h"
 #include "DocumentFile.h"
+#include "GridCells.h"
+#include "PatternIO.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -38,28 +40,24 @@ std::string RuleText(const CCellGrid& grid)
     return text;
 }
 
-std::int64_t LiveCells(const CCellGrid& grid)
-{
-    std::int64_t live = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y)
-            live += IsLive(column[y]);
-    }
-    return live;
-}
-
 void PrintInfo(std::ostream& out, const CCellGrid& grid)
 {
+    const CellCounts counts = CountCells(grid);
     char density[64];
-    std::snprintf(density, sizeof density, "%.17g", grid.m_density);
+    std::snprintf(density, sizeof density, "%.17g",
+        counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0);
     const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
     out << "size: " << grid.m_width << ' ' << grid.m_height << '\n'
         << "topology: " << kTopologyKeywords[topology] << '\n'
         << "rule: " << RuleText(grid) << '\n'
         << "generation: " << grid.m_generation << '\n'
-        << "live: " << LiveCells(grid) << '\n'
-        << "density: " << density << '\n';
+        << "live: " << counts.live << '\n';
+    if (const auto box = LiveRect(grid))
+        out << "bbox: " << box->left << ' ' << box->top << ' ' << box->Width() << ' ' << box->Height()
+            << '\n';
+    else
+        out << "bbox: none\n";
+    out << "density: " << density << '\n';
 }
 
 // Evolves in slices so that a long run can show how far it got; the result is the same as one
@@ -97,23 +95,31 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
-void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
+// The input as a grid of its own, with the name, author and comments it came with.
+std::unique_ptr<CCellGrid> ReadInput(const CliOptions& o, PatternInfo& info, const CliStreams& streams)
 {
+    if (o.importPicture) {
+        auto grid = std::make_unique<CCellGrid>();
+        if (o.input == "-") {
+            // Two passes need the bytes twice: standard input goes to a temporary file once.
+            CIStreamByteStream in(streams.in, "standard input");
+            ImportPictureStream(in, "standard input", *grid, o.importLR, o.importTB, o.life);
+        } else {
+            ImportPictureFile(o.input, *grid, o.importLR, o.importTB, o.life);
+        }
+        return grid;
+    }
+    if (o.input == "new")
+        return std::make_unique<CCellGrid>();
+    LoadedPattern loaded;
     if (o.input == "-") {
         CIStreamByteStream in(streams.in, "standard input");
-        if (!o.importPicture) {
-            CArchive ar(&in, CArchive::load);
-            ReadGrid(ar, grid);
-            return;
-        }
-        // Two passes need the bytes twice: standard input goes to a temporary file once.
-        ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life);
-        return;
+        loaded = ReadPatternStream(in, "standard input");
+    } else {
+        loaded = ReadPatternFile(o.input);
     }
-    if (o.importPicture)
-        ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
-    else if (o.input != "new")
-        LoadDocument(o.input, grid);
+    info = std::move(loaded.info);
+    return std::move(loaded.pGrid);
 }
 
 // "-" and the names of standard output (/dev/stdout, /dev/fd/1) are one: written in place, with
@@ -123,7 +129,8 @@ bool ToStandardOutput(const CliOptions& o)
     return o.hasOutput && (o.output == "-" || CSaveFile::OwnDescriptor(o.output) == STDOUT_FILENO);
 }
 
-void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& streams)
+void WriteOutput(
+    const CliOptions& o, const CCellGrid& grid, const PatternInfo& info, const CliStreams& streams)
 {
     const bool toStdout = ToStandardOutput(o);
     if (o.exportPicture) {
@@ -145,29 +152,31 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
         ar.Close();
         return;
     }
+    SaveFormat format = SaveFormatFromName(o.output).value_or(SaveFormat {});
+    if (o.format)
+        format.format = *o.format;
     if (!toStdout) {
-        SaveDocument(o.output, grid);
+        WritePatternFile(o.output, grid, info, format);
         return;
     }
     COStreamByteStream out(*streams.out, "standard output");
-    CArchive ar(&out, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
+    WritePattern(out, grid, info, format, "standard output");
 }
 
 int Run(const CliOptions& o, const CliStreams& streams)
 {
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
-        CCellGrid grid;
-        ReadInput(o, grid, streams);
+        PatternInfo info;
+        const std::unique_ptr<CCellGrid> pGrid = ReadInput(o, info, streams);
+        CCellGrid& grid = *pGrid;
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
             ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr);
         }
         needed = { grid.m_width, grid.m_height };
         if (o.hasOutput)
-            WriteOutput(o, grid, streams);
+            WriteOutput(o, grid, info, streams);
         if (o.info)
             PrintInfo(ToStandardOutput(o) ? *streams.err : *streams.out, grid);
         streams.out->flush();
@@ -224,6 +233,9 @@ void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* pr
         break;
     case CliOpKind::Clear:
         grid.Clear();
+        break;
+    case CliOpKind::Center:
+        CenterLiveCells(grid);
         break;
     }
 }

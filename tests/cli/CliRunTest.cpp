@@ -49,6 +49,15 @@ protected:
     void Write(const std::string& name, const std::string& text) const { WriteText(Path(name), text); }
 };
 
+std::string BoxText(const CCellGrid& grid)
+{
+    const auto box = LiveRect(grid);
+    if (!box)
+        return "bbox: none\n";
+    return "bbox: " + std::to_string(box->left) + " " + std::to_string(box->top) + " "
+        + std::to_string(box->Width()) + " " + std::to_string(box->Height()) + "\n";
+}
+
 std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
 {
     char density[64];
@@ -56,7 +65,7 @@ std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
     return "size: " + std::to_string(grid.m_width) + " " + std::to_string(grid.m_height) + "\n"
         + "topology: " + kTopologyKeywords[grid.m_topology] + "\n" + "rule: " + rule + "\n"
         + "generation: " + std::to_string(grid.m_generation) + "\n" + "live: " + std::to_string(live) + "\n"
-        + "density: " + density + "\n";
+        + BoxText(grid) + "density: " + density + "\n";
 }
 
 long CountLive(const CCellGrid& grid)
@@ -72,7 +81,8 @@ TEST_F(CliRunTest, NewGridInfo)
 {
     const RunResult r = Cli("new --info");
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+    EXPECT_EQ(r.out,
+        "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\nbbox: none\ndensity: 0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Entries(), std::set<std::string> {}) << "without -o nothing is written";
 }
@@ -197,7 +207,8 @@ TEST_F(CliRunTest, StandardOutputByName)
         r = Cli(std::string("new -o ") + name + " --info; echo footer", "echo header;");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, "header\n" + document + "footer\n");
-        EXPECT_EQ(r.err, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+        EXPECT_EQ(r.err,
+            "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\nbbox: none\ndensity: 0\n");
         EXPECT_EQ(Entries(), std::set<std::string> { "log" });
     }
 }
@@ -281,9 +292,10 @@ TEST_P(CliExitTest, ReportsAndWritesNothing)
 const char kHint[] = "Try 'tessarel-cli --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliExitTest,
-    ::testing::Values(ExitCase { "NoInput", "", 2,
-                          "tessarel-cli: no INPUT given (a .tsl file, new, or a text picture with --import)\n"
-                          "Try 'tessarel-cli --help' for more information.\n" },
+    ::testing::Values(
+        ExitCase { "NoInput", "", 2,
+            "tessarel-cli: no INPUT given (a pattern file, new, or a text picture with --import)\n"
+            "Try 'tessarel-cli --help' for more information.\n" },
         ExitCase { "BadValue", "new evolve=-3 -o keep.tsl", 2,
             "tessarel-cli: bad value in 'evolve=-3': the number of generations must be a whole number of 0 "
             "or "
