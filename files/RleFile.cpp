@@ -1,13 +1,19 @@
 #include "RleFile.h"
 
 #include "CGridMemoryError.h"
+#include "CThreadPool.h"
 #include "GridCells.h"
 #include "RowBand.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -286,35 +292,42 @@ void ParseHashLine(std::string_view line, ReadPattern& pattern, std::optional<st
 // Where the cells go: a grid of the header's size, grown when a live cell lies outside it, written
 // row by row through a band because the grid is stored column by column.
 class CellSink {
+    // Large enough that storing a band of a wide grid goes on several threads.
+    static constexpr std::size_t kBandBytes = std::size_t(1) << 24;
+
 public:
-    CellSink(std::int64_t width, std::int64_t height)
+    CellSink(std::int64_t width, std::int64_t height, std::int64_t maxSide)
+        : m_nMaxSide(maxSide)
     {
         m_pGrid = std::make_unique<CCellGrid>();
+        // A new grid's cells are Empty already; its pages are had only where cells are written.
         Resize(std::clamp<std::int64_t>(width, CCellGrid::kMinSize, kMaxSize),
             std::clamp<std::int64_t>(height, CCellGrid::kMinSize, kMaxSize));
-        m_pGrid->Clear();
     }
 
-    // x + count <= 32000 and y < 32000: the caller checked.
-    void Put(std::int64_t x, std::int64_t y, std::int64_t count, std::uint8_t state)
+    // Row y, at least `width` cells wide, valid until the next call; width <= the largest side and
+    // y < it: the caller checked.
+    std::uint8_t* Row(std::int64_t width, std::int64_t y)
     {
-        if (x + count > m_pGrid->m_width || y >= m_pGrid->m_height)
-            Grow(x + count, y + 1);
+        if (width > m_pGrid->m_width || y >= m_pGrid->m_height)
+            Grow(width, y + 1);
         if (!m_band || !m_band->Holds(static_cast<std::int32_t>(y))) {
             if (m_band)
                 m_band->Store();
             else
-                m_band.emplace(*m_pGrid);
+                m_band.emplace(*m_pGrid, kBandBytes);
             m_band->LoadEmpty(static_cast<std::int32_t>(y));
         }
-        std::uint8_t* row = m_band->Row(static_cast<std::int32_t>(y)) + x;
-        if (count <= 8) {
-            for (std::int64_t i = 0; i < count; ++i)
-                row[i] = state;
-        } else {
-            std::memset(row, state, static_cast<std::size_t>(count));
-        }
+        return m_band->Row(static_cast<std::int32_t>(y));
     }
+    std::int64_t Width() const { return m_pGrid->m_width; }
+    // Grows the grid to at least width x height.
+    void Reserve(std::int64_t width, std::int64_t height)
+    {
+        if (width > m_pGrid->m_width || height > m_pGrid->m_height)
+            Grow(width, height);
+    }
+    CCellGrid& Grid() { return *m_pGrid; }
 
     std::unique_ptr<CCellGrid> Finish(std::int64_t width, std::int64_t height)
     {
@@ -347,16 +360,17 @@ private:
             first = m_band->First();
             m_band.reset();
         }
-        const auto grown = [](std::int64_t have, std::int64_t need) {
-            return need <= have ? have : std::min(kMaxSize, std::max(need, have + have / 2));
+        const auto grown = [this](std::int64_t have, std::int64_t need) {
+            return need <= have ? have : std::min(m_nMaxSide, std::max(need, have + have / 2));
         };
         Resize(grown(m_pGrid->m_width, needWidth), grown(m_pGrid->m_height, needHeight));
         if (first >= 0) {
-            m_band.emplace(*m_pGrid);
+            m_band.emplace(*m_pGrid, kBandBytes);
             m_band->Load(first);
         }
     }
 
+    std::int64_t m_nMaxSide;
     std::unique_ptr<CCellGrid> m_pGrid;
     std::optional<RowBand> m_band;
 };
@@ -369,68 +383,60 @@ bool IsMultiStateRule(std::string_view rule)
         && StartsWithNoCase(base.substr(base.size() - kRleStatesSuffix.size()), kRleStatesSuffix);
 }
 
-// The cells after the header, read in blocks.
-void ReadCells(CArchive& ar, ReadPattern& pattern, const Header& header, bool multiState,
-    const std::string& name, int line)
-{
-    if (header.width > kMaxSize || header.height > kMaxSize)
-        throw CPatternError(name, line - 1,
-            "the pattern is " + std::to_string(header.width) + " x " + std::to_string(header.height)
-                + " cells, larger than the 32000 x 32000 a grid can hold");
-    CellSink sink(header.width, header.height);
-    std::int64_t x = 0, y = 0;
-    std::int64_t right = 0, bottom = 0; // the live cells' extent
-    std::int64_t count = -1; // none yet
-    bool lineStart = true;
-    bool skipLine = false; // a '#' line among the cells
-    char buffer[1 << 16];
-    const auto tooLarge = [&](std::int64_t column, std::int64_t row) {
-        return CPatternError(name, line,
-            "the pattern is larger than the 32000 x 32000 cells a grid can hold (a cell at column "
-                + std::to_string(column + 1) + ", row " + std::to_string(row + 1) + ")");
-    };
-    for (;;) {
-        const std::size_t got = ar.Read(buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = buffer[i];
-            if (skipLine) {
+// The cells after the header, one byte after another, as they come in pieces of any size.
+class CellParser {
+public:
+    CellParser(CellSink& sink, bool multiState, const std::string& name, int line, std::int64_t maxSide)
+        : m_sink(sink)
+        , m_bMultiState(multiState)
+        , m_strName(name)
+        , m_nLine(line)
+        , m_nMaxSide(maxSide)
+    {
+    }
+
+    // false once '!' ended the cells.
+    bool Feed(const char* text, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (m_bSkipLine) {
                 if (c == '\n') {
-                    skipLine = false;
-                    lineStart = true;
-                    ++line;
+                    m_bSkipLine = false;
+                    m_bLineStart = true;
+                    ++m_nLine;
                 }
                 continue;
             }
             if (c >= '0' && c <= '9') {
-                count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
-                lineStart = false;
+                m_count = std::min((m_count < 0 ? 0 : m_count) * 10 + (c - '0'), kFar);
+                m_bLineStart = false;
                 continue;
             }
             std::uint8_t state = Empty;
             switch (c) {
             case '\n':
-                ++line;
-                lineStart = true;
+                ++m_nLine;
+                m_bLineStart = true;
                 continue;
             case ' ':
             case '\t':
             case '\r':
                 continue;
             case '#':
-                if (lineStart && count < 0) {
-                    skipLine = true;
+                if (m_bLineStart && m_count < 0) {
+                    m_bSkipLine = true;
                     continue;
                 }
-                throw CPatternError(name, line, "unexpected character '#' among the cells");
+                throw CPatternError(m_strName, m_nLine, "unexpected character '#' among the cells");
             case '!':
-                goto done;
+                return false;
             case '$':
-                y = std::min(y + (count < 0 ? 1 : count), kFar);
-                x = 0;
-                count = -1;
-                lineStart = false;
+                m_y = std::min(m_y + (m_count < 0 ? 1 : m_count), kFar);
+                m_x = 0;
+                m_nRowWidth = 0;
+                m_count = -1;
+                m_bLineStart = false;
                 continue;
             case 'b':
             case '.':
@@ -440,40 +446,275 @@ void ReadCells(CArchive& ar, ReadPattern& pattern, const Header& header, bool mu
                 state = Newborn;
                 break;
             default:
-                if (c >= 'A' && c <= 'X') {
-                    state = static_cast<std::uint8_t>(c - 'A' + 1);
-                    if (!multiState && state != Newborn)
-                        throw CPatternError(name, line,
-                            "cell state " + Shown(c)
-                                + " in a two-state pattern (only b, o, '.' and 'A' are cells there)");
-                    if (multiState && state >= kCellStateCount)
-                        throw CPatternError(name, line,
-                            "cell state " + Shown(c) + " is not one of the five states . A B C D of "
-                                + std::string(kRleStatesSuffix));
-                    break;
+                state = Letter(c);
+            }
+            const std::int64_t n = m_count < 0 ? 1 : m_count;
+            m_count = -1;
+            m_bLineStart = false;
+            if (state != Empty && n > 0) {
+                if (m_y >= m_nMaxSide || m_x + n > m_nMaxSide)
+                    throw TooLarge(std::min(m_x + n, kFar) - 1, m_y);
+                if (m_x + n > m_nRowWidth) {
+                    m_pRow = m_sink.Row(m_x + n, m_y);
+                    m_nRowWidth = m_sink.Width();
                 }
-                if (c >= 'p' && c <= 'y')
-                    throw CPatternError(
-                        name, line, "cell state " + Shown(c) + "... is beyond the states this program has");
-                throw CPatternError(name, line, "unexpected character " + Shown(c) + " among the cells");
+                if (n <= 8) {
+                    for (std::int64_t k = 0; k < n; ++k)
+                        m_pRow[m_x + k] = state;
+                } else {
+                    std::memset(m_pRow + m_x, state, static_cast<std::size_t>(n));
+                }
+                m_right = std::max(m_right, m_x + n);
+                m_bottom = std::max(m_bottom, m_y + 1);
+            }
+            m_x = std::min(m_x + n, kFar);
+        }
+        return true;
+    }
+
+    // Places a stretch of text that ends right after a '$', starting where the parser stands at
+    // the start of a row, on several threads: each piece (cut after a '$' too) first measures the
+    // rows it advances and the cells it reaches, then places its cells straight into the grid's
+    // columns. false, with nothing changed, when the text holds anything but cells, blanks and
+    // row ends or reaches past the grid's largest size: then the caller feeds it instead.
+    bool FeedParallel(const char* text, std::size_t size, int threads)
+    {
+        if (m_x != 0 || m_count >= 0 || m_bSkipLine)
+            return false;
+        std::vector<std::size_t> cuts { 0 };
+        for (int i = 1; i < threads; ++i) {
+            std::size_t at = std::max(cuts.back() + 1, size * static_cast<std::size_t>(i) / threads);
+            while (at < size && text[at - 1] != '$')
+                ++at;
+            if (at < size)
+                cuts.push_back(at);
+        }
+        cuts.push_back(size);
+        const int parts = static_cast<int>(cuts.size()) - 1;
+        std::vector<Piece> pieces(static_cast<std::size_t>(parts));
+        auto measure = [&](int i) { pieces[i] = Measure(text + cuts[i], cuts[i + 1] - cuts[i]); };
+        CThreadPool::Shared().Run(parts, measure);
+        std::int64_t y = m_y, lines = m_nLine, right = m_right, bottom = m_bottom;
+        std::vector<std::int64_t> firstRow(static_cast<std::size_t>(parts));
+        for (int i = 0; i < parts; ++i) {
+            const Piece& p = pieces[i];
+            if (p.bad)
+                return false;
+            firstRow[i] = y;
+            if (p.lastLiveRow >= 0) {
+                if (y + p.lastLiveRow >= m_nMaxSide || p.right > m_nMaxSide)
+                    return false;
+                right = std::max(right, p.right);
+                bottom = std::max(bottom, y + p.lastLiveRow + 1);
+            }
+            y = std::min(y + p.rows, kFar);
+            lines += p.lines;
+        }
+        m_sink.Reserve(right, bottom);
+        CCellGrid& grid = m_sink.Grid();
+        auto place = [&](int i) { Place(text + cuts[i], cuts[i + 1] - cuts[i], firstRow[i], grid); };
+        CThreadPool::Shared().Run(parts, place);
+        m_y = y;
+        m_nLine = static_cast<int>(std::min<std::int64_t>(lines, INT32_MAX));
+        m_right = right;
+        m_bottom = bottom;
+        m_nRowWidth = 0;
+        m_bLineStart = false;
+        return true;
+    }
+
+    std::int64_t Right() const { return m_right; }
+    std::int64_t Bottom() const { return m_bottom; }
+
+private:
+    struct Piece {
+        std::int64_t rows = 0; // rows advanced by its '$'
+        std::int64_t lines = 0;
+        std::int64_t right = 0; // the live cells' extent
+        std::int64_t lastLiveRow = -1; // from the piece's first row
+        bool bad = false;
+    };
+
+    // The state of a cell letter other than b, o and '.'; throws for any other character.
+    std::uint8_t Letter(char c) const
+    {
+        if (c >= 'A' && c <= 'X') {
+            const auto state = static_cast<std::uint8_t>(c - 'A' + 1);
+            if (!m_bMultiState && state != Newborn)
+                throw CPatternError(m_strName, m_nLine,
+                    "cell state " + Shown(c)
+                        + " in a two-state pattern (only b, o, '.' and 'A' are cells there)");
+            if (m_bMultiState && state >= kCellStateCount)
+                throw CPatternError(m_strName, m_nLine,
+                    "cell state " + Shown(c) + " is not one of the five states . A B C D of "
+                        + std::string(kRleStatesSuffix));
+            return state;
+        }
+        if (c >= 'p' && c <= 'y')
+            throw CPatternError(
+                m_strName, m_nLine, "cell state " + Shown(c) + "... is beyond the states this program has");
+        throw CPatternError(m_strName, m_nLine, "unexpected character " + Shown(c) + " among the cells");
+    }
+
+    // The state of a cell character in the parallel pieces, Empty for a dead one, -1 for anything
+    // those leave to Feed.
+    int PieceState(char c) const
+    {
+        if (c == 'b' || c == '.')
+            return Empty;
+        if (c == 'o')
+            return Newborn;
+        if (c >= 'A' && c <= (m_bMultiState ? 'D' : 'A'))
+            return c - 'A' + 1;
+        return -1;
+    }
+
+    Piece Measure(const char* text, std::size_t size) const
+    {
+        Piece p;
+        std::int64_t x = 0, count = -1;
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
+                continue;
+            }
+            if (c == '$') {
+                p.rows = std::min(p.rows + (count < 0 ? 1 : count), kFar);
+                x = 0;
+                count = -1;
+                continue;
+            }
+            if (c == '\n') {
+                ++p.lines;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r')
+                continue;
+            const int state = PieceState(c);
+            if (state < 0) {
+                p.bad = true;
+                return p;
             }
             const std::int64_t n = count < 0 ? 1 : count;
             count = -1;
-            lineStart = false;
             if (state != Empty && n > 0) {
-                if (y >= kMaxSize || x + n > kMaxSize)
-                    throw tooLarge(std::min(x + n, kFar) - 1, y);
-                sink.Put(x, y, n, state);
-                right = std::max(right, x + n);
-                bottom = std::max(bottom, y + 1);
+                p.right = std::max(p.right, std::min(x + n, kFar));
+                p.lastLiveRow = p.rows;
             }
             x = std::min(x + n, kFar);
         }
+        return p;
     }
-done:
-    if (right > 0) {
-        pattern.width = std::max(right, header.width);
-        pattern.height = std::max(bottom, header.height);
+
+    void Place(const char* text, std::size_t size, std::int64_t y, CCellGrid& grid) const
+    {
+        std::int64_t x = 0, count = -1;
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
+                continue;
+            }
+            if (c == '$') {
+                y = std::min(y + (count < 0 ? 1 : count), kFar);
+                x = 0;
+                count = -1;
+                continue;
+            }
+            if (c == '\n' || c == ' ' || c == '\t' || c == '\r')
+                continue;
+            const int state = PieceState(c);
+            const std::int64_t n = count < 0 ? 1 : count;
+            count = -1;
+            if (state != Empty)
+                for (std::int64_t k = 0; k < n; ++k)
+                    grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
+            x += n;
+        }
+    }
+
+    CPatternError TooLarge(std::int64_t column, std::int64_t row) const
+    {
+        return CPatternError(m_strName, m_nLine,
+            "the pattern is larger than the " + std::to_string(m_nMaxSide) + " x "
+                + std::to_string(m_nMaxSide) + " cells a grid can hold (a cell at column "
+                + std::to_string(column + 1) + ", row " + std::to_string(row + 1) + ")");
+    }
+
+    CellSink& m_sink;
+    bool m_bMultiState;
+    const std::string& m_strName;
+    int m_nLine;
+    std::int64_t m_nMaxSide;
+    std::int64_t m_x = 0;
+    std::int64_t m_y = 0;
+    std::int64_t m_count = -1; // none yet
+    std::uint8_t* m_pRow = nullptr; // row m_y's cells, m_nRowWidth of them; none at 0
+    std::int64_t m_nRowWidth = 0;
+    std::int64_t m_right = 0; // the live cells' extent
+    std::int64_t m_bottom = 0;
+    bool m_bLineStart = true;
+    bool m_bSkipLine = false; // a '#' line among the cells
+};
+
+// Patterns from this many cells (by the header) are read in blocks placed on several threads.
+constexpr std::int64_t kParallelCells = std::int64_t(1) << 16;
+constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
+
+// Reads up to size bytes, fewer only at the end of the stream.
+std::size_t ReadFull(CArchive& ar, char* buffer, std::size_t size)
+{
+    std::size_t have = 0;
+    for (std::size_t got; have < size && (got = ar.Read(buffer + have, size - have)) > 0;)
+        have += got;
+    return have;
+}
+
+void ReadCells(CArchive& ar, ReadPattern& pattern, const Header& header, bool multiState,
+    const std::string& name, int line, std::int64_t maxSide)
+{
+    if (header.width > maxSide || header.height > maxSide)
+        throw CPatternError(name, line - 1,
+            "the pattern is " + std::to_string(header.width) + " x " + std::to_string(header.height)
+                + " cells, larger than the " + std::to_string(maxSide) + " x " + std::to_string(maxSide)
+                + " a grid can hold");
+    CellSink sink(header.width, header.height, maxSide);
+    CellParser parser(sink, multiState, name, line, maxSide);
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    bool more = true;
+    if (threads > 1 && header.width * header.height >= kParallelCells) {
+        // Blocks cut after their last '$', the rest carried to the next; the first block that the
+        // pieces cannot take goes to the parser, and so does all that follows it.
+        std::vector<char> block(kBlockBytes);
+        std::size_t carry = 0;
+        for (;;) {
+            const std::size_t have = carry + ReadFull(ar, block.data() + carry, block.size() - carry);
+            const bool end = have < block.size();
+            std::size_t cut = have;
+            while (cut > 0 && block[cut - 1] != '$')
+                --cut;
+            if (cut == 0 || !parser.FeedParallel(block.data(), cut, threads)) {
+                more = parser.Feed(block.data(), have) && !end;
+                break;
+            }
+            carry = have - cut;
+            std::memmove(block.data(), block.data() + cut, carry);
+            if (end) {
+                parser.Feed(block.data(), carry);
+                more = false;
+                break;
+            }
+        }
+    }
+    char buffer[1 << 16];
+    while (more) {
+        const std::size_t got = ar.Read(buffer, sizeof buffer);
+        more = got > 0 && parser.Feed(buffer, got);
+    }
+    if (parser.Right() > 0) {
+        pattern.width = std::max(parser.Right(), header.width);
+        pattern.height = std::max(parser.Bottom(), header.height);
     }
     pattern.pGrid = sink.Finish(pattern.width, pattern.height);
 }
@@ -483,40 +724,78 @@ class RunWriter {
 public:
     explicit RunWriter(CArchive& ar)
         : m_ar(ar)
+        , m_text(kFlush + 128)
     {
-        m_text.reserve(kFlush + 256);
     }
     void Run(std::int64_t count, char letter)
     {
-        char token[24];
+        char digits[24];
         int n = 0;
         if (count > 1)
-            n = std::snprintf(token, sizeof token, "%lld", static_cast<long long>(count));
-        token[n++] = letter;
-        if (m_nLine + static_cast<std::size_t>(n) > kCellLine) {
-            m_text += '\n';
+            for (std::int64_t c = count; c > 0 && n < 20; c /= 10)
+                digits[n++] = static_cast<char>('0' + c % 10);
+        const std::size_t length = static_cast<std::size_t>(n) + 1;
+        if (m_nLine + length > kCellLine) {
+            m_text[m_nUsed++] = '\n';
             m_nLine = 0;
-            if (m_text.size() >= kFlush) {
-                m_ar.Write(m_text.data(), m_text.size());
-                m_text.clear();
+            if (m_nUsed >= kFlush) {
+                m_ar.Write(m_text.data(), m_nUsed);
+                m_nUsed = 0;
             }
         }
-        m_text.append(token, static_cast<std::size_t>(n));
-        m_nLine += static_cast<std::size_t>(n);
+        while (n > 0)
+            m_text[m_nUsed++] = digits[--n];
+        m_text[m_nUsed++] = letter;
+        m_nLine += length;
     }
     void Finish()
     {
-        m_text += '\n';
-        m_ar.Write(m_text.data(), m_text.size());
-        m_text.clear();
+        m_text[m_nUsed++] = '\n';
+        m_ar.Write(m_text.data(), m_nUsed);
+        m_nUsed = 0;
     }
 
 private:
+    // A line of at most 70 characters fits after the flush point.
     static constexpr std::size_t kFlush = std::size_t(1) << 16;
     CArchive& m_ar;
-    std::string m_text;
+    std::vector<char> m_text;
+    std::size_t m_nUsed = 0;
     std::size_t m_nLine = 0;
 };
+
+// The runs of row[left] .. row[end - 1]. Two states: a run is a stretch of empty or of live cells,
+// whichever live state; five: of one state. The changes are found 32 cells at a time; loads reach
+// up to 31 bytes past end, into the band's row padding, and those bits are masked off.
+void WriteRow(RunWriter& out, const std::uint8_t* row, std::int32_t left, std::int32_t end, bool multiState)
+{
+    const auto at
+        = [&](std::int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)); };
+    const auto letter = [&](std::int32_t i) {
+        return multiState ? ".ABCD"[row[i] < kCellStateCount ? row[i] : 0] : row[i] != Empty ? 'o' : 'b';
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const auto emptyBits = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i), zero)))
+            | static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i + 16), zero))) << 16;
+    };
+    const auto sameBits = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i), at(i - 1))))
+            | static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i + 16), at(i + 15)))) << 16;
+    };
+    std::int32_t start = left;
+    for (std::int32_t x = left + 1; x < end; x += 32) {
+        std::uint32_t changes = multiState ? ~sameBits(x) : emptyBits(x) ^ emptyBits(x - 1);
+        if (end - x < 32)
+            changes &= (std::uint32_t(1) << (end - x)) - 1;
+        for (; changes != 0; changes &= changes - 1) {
+            const std::int32_t i = x + std::countr_zero(changes);
+            out.Run(i - start, letter(start));
+            start = i;
+        }
+    }
+    out.Run(end - start, letter(start));
+}
 
 std::string Suffix(const CCellGrid& grid)
 {
@@ -538,7 +817,7 @@ std::string Suffix(const CCellGrid& grid)
 
 } // namespace
 
-ReadPattern ReadRle(CArchive& ar, const std::string& name)
+ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide)
 {
     ReadPattern pattern;
     LineSource lines(ar);
@@ -571,7 +850,8 @@ ReadPattern ReadRle(CArchive& ar, const std::string& name)
         pattern.strRule = *hashRule;
         pattern.nRuleLine = hashRuleLine;
     }
-    ReadCells(ar, pattern, header, IsMultiStateRule(pattern.strRule), name, headerLine + 1);
+    ReadCells(ar, pattern, header, IsMultiStateRule(pattern.strRule), name, headerLine + 1,
+        std::clamp<std::int64_t>(maxSide, CCellGrid::kMinSize, kMaxSize));
     return pattern;
 }
 
@@ -594,7 +874,11 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
         // A line break inside a text would start a line of cells.
         std::string clean = text;
         std::replace(clean.begin(), clean.end(), '\n', ' ');
-        std::replace(clean.begin(), clean.end(), '\r', ' ');
+        // A comment that reads like our topology line stays a comment under the other tag.
+        const std::string_view topologyWord = kRleTopologyTag.substr(3);
+        if (std::string_view(tag) == "#C"
+            && std::string_view(clean).substr(0, topologyWord.size()) == topologyWord)
+            tag = "#c";
         head += tag;
         if (!clean.empty())
             head += ' ' + clean;
@@ -628,7 +912,6 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
 
     RunWriter out(ar);
     if (rect) {
-        const char* letters = multiState ? ".ABCD" : "boobo";
         RowBand band(grid);
         std::int64_t rowsPending = 0;
         for (std::int32_t y = rect->top; y <= rect->bottom; ++y) {
@@ -645,14 +928,7 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
             if (rowsPending > 0)
                 out.Run(rowsPending, '$');
             rowsPending = 0;
-            for (std::int32_t x = rect->left; x < end;) {
-                const char letter = letters[row[x] < kCellStateCount ? row[x] : 0];
-                std::int32_t next = x + 1;
-                while (next < end && letters[row[next] < kCellStateCount ? row[next] : 0] == letter)
-                    ++next;
-                out.Run(next - x, letter);
-                x = next;
-            }
+            WriteRow(out, row, rect->left, end, multiState);
         }
     }
     out.Run(1, '!');

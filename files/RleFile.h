@@ -29,9 +29,10 @@ inline constexpr std::string_view kRleStatesSuffix = "-tessarel5";
 // The start of our own topology line.
 inline constexpr std::string_view kRleTopologyTag = "#C Tessarel topology=";
 
-// Reads an RLE file; name is the file's name for messages. Throws CPatternError (naming name,
-// the line and the fault) and CGridMemoryError; stream failures propagate.
-ReadPattern ReadRle(CArchive& ar, const std::string& name);
+// Reads an RLE file; name is the file's name for messages. A pattern larger than maxSide x maxSide
+// is refused (the fuzz target passes a smaller limit). Throws CPatternError (naming name, the line
+// and the fault) and CGridMemoryError; stream failures propagate.
+ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide = CCellGrid::kMaxSize);
 
 // Writes the grid: the name, author and comments of info, our topology line for the cylinders
 // and Moebius strips, "#CXRLE Pos=X,Y" (and Gen=G when not 0) so the pattern goes back where it

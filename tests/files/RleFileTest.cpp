@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -157,6 +158,52 @@ INSTANTIATE_TEST_SUITE_P(Faults, RleErrorTest,
             "bad topology line" },
         ErrorCase { "CrLfLinesCount", "x = 1, y = 1\r\no$\r\n\r\nq!", 4, "'q'" }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A pattern whose header gives its size is read in blocks on several threads; a header too small
+// makes the grid grow as cells come, read one cell after another. Both read the same, also where
+// a '#' line or an error stops the blocks.
+TEST(RleRead, LargePatternsReadTheSameInBlocksAsCellByCell)
+{
+    std::mt19937 rng(23);
+    for (bool walls : { false, true }) {
+        SCOPED_TRACE(walls ? "five states" : "two states");
+        CCellGrid grid;
+        grid.Resize(700, 500);
+        RandomizeCells(grid, rng, walls ? CellMix { 20, 10, 10, 5 } : CellMix { 30, 20, 0, 0 });
+        const std::string text = Write(grid);
+        const std::size_t header = text.find("x = ");
+        const std::size_t comma = text.find(", rule");
+        ASSERT_NE(comma, std::string::npos);
+        const std::string small = text.substr(0, header) + "x = 1, y = 1" + text.substr(comma);
+        const std::size_t middle = text.find('$', text.size() / 2) + 1;
+        const std::string hashLine = text.substr(0, middle) + "\n#C among the cells\n" + text.substr(middle);
+        for (const std::string* variant : { &small, &hashLine }) {
+            const ReadPattern blocks = Read(text);
+            const ReadPattern cells = Read(*variant);
+            EXPECT_EQ(blocks.width, 700);
+            EXPECT_EQ(blocks.height, 500);
+            EXPECT_EQ(cells.width, blocks.width);
+            EXPECT_EQ(cells.height, blocks.height);
+            EXPECT_EQ(CellDifference(*blocks.pGrid, *cells.pGrid), "");
+        }
+        const std::size_t late = text.size() - 40;
+        const std::string bad = text.substr(0, late) + "z" + text.substr(late);
+        const std::string badSmall = small.substr(0, late - (text.size() - small.size())) + "z"
+            + small.substr(late - (text.size() - small.size()));
+        int lines[2] = { 0, 0 };
+        for (int i = 0; i < 2; ++i) {
+            try {
+                Read(i == 0 ? bad : badSmall);
+                ADD_FAILURE() << "read without error";
+            } catch (const CPatternError& e) {
+                lines[i] = e.m_nLine;
+            }
+        }
+        EXPECT_EQ(lines[0], lines[1]);
+        EXPECT_EQ(
+            lines[0], std::count(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(late), '\n') + 1);
+    }
+}
 
 std::unique_ptr<CCellGrid> Grid(int w, int h, Topology t)
 {
