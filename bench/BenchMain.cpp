@@ -130,6 +130,7 @@ int main(int argc, char** argv)
     RegisterStepBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
+    RegisterMacrocellBenchmarks();
     RegisterPaintBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     bool all = ReportStepTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
+    all &= ReportMacrocellTargets();
     all &= ReportPaintTargets();
     std::printf("%s\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     std::fflush(stdout);

@@ -39,12 +39,14 @@ void RecordCounter(const std::string& name, const std::string& counter, double v
 void RegisterStepBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
+void RegisterMacrocellBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
+bool ReportMacrocellTargets();
 bool ReportPaintTargets();
 
 // "  MET  one core ..." / "  MISSED one core ...": prints a line and returns `met`.

@@ -3,3 +3,5 @@
 
 void RegisterFileBenchmarks() { }
 bool ReportFileTargets() { return true; }
+void RegisterMacrocellBenchmarks() { }
+bool ReportMacrocellTargets() { return true; }

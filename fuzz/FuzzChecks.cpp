@@ -88,7 +88,8 @@ void CheckReadPattern(const ReadPattern& p)
     Require(p.pGrid != nullptr, "a read pattern has a grid");
     const CCellGrid& grid = *p.pGrid;
     CheckInvariants(grid);
-    Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0), "the box is empty or has both sides");
+    Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0),
+        "the box is empty or has both sides");
     Require(grid.m_width == std::max<std::int64_t>(p.width, CCellGrid::kMinSize)
             && grid.m_height == std::max<std::int64_t>(p.height, CCellGrid::kMinSize),
         "the pattern's grid is its box, at least 16 x 16");
@@ -109,7 +110,8 @@ void CheckReadPattern(const ReadPattern& p)
     Require(p.width == 0 || (left && right && top && bottom), "live cells touch every side of the box");
 }
 
-void CheckSameBoxCells(const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what)
+void CheckSameBoxCells(
+    const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what)
 {
     Require(a.m_width >= width && b.m_width >= width && a.m_height >= height && b.m_height >= height, what);
     for (int x = 0; x < width; ++x)

@@ -48,6 +48,7 @@ void CheckReadPattern(const ReadPattern& p);
 void CheckSamePattern(const ReadPattern& a, const ReadPattern& b, const char* what);
 
 // Aborts unless both grids hold the same live cells in the width x height box at their corners.
-void CheckSameBoxCells(const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what);
+void CheckSameBoxCells(
+    const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what);
 
 } // namespace fuzz

@@ -33,7 +33,8 @@ void Check(Reader reader, const std::string& text)
     const ReadPattern p = Read(reader, text, CArchive::kDefaultBufferSize);
     const ReadPattern small = Read(reader, text, fuzz::SmallBufferSize(text.size()));
     if (!p.pGrid) {
-        fuzz::Require(!small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
+        fuzz::Require(
+            !small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
         return;
     }
     fuzz::CheckReadPattern(p);
@@ -49,8 +50,10 @@ void Check(Reader reader, const std::string& text)
     CArchive back(&in, CArchive::load);
     const ReadPattern picture = ReadPlaintext(back, "fuzz.cells", fuzz::kPatternMaxSide);
     fuzz::CheckReadPattern(picture);
-    fuzz::Require(picture.width == p.width && picture.height == p.height, "the plaintext picture has the box");
-    fuzz::CheckSameBoxCells(*p.pGrid, *picture.pGrid, p.width, p.height, "the plaintext picture has the cells");
+    fuzz::Require(
+        picture.width == p.width && picture.height == p.height, "the plaintext picture has the box");
+    fuzz::CheckSameBoxCells(
+        *p.pGrid, *picture.pGrid, p.width, p.height, "the plaintext picture has the cells");
 }
 
 } // namespace

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReadPattern p = Read(text, CArchive::kDefaultBufferSize);
     const ReadPattern small = Read(text, fuzz::SmallBufferSize(size));
     if (!p.pGrid) {
-        fuzz::Require(!small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
+        fuzz::Require(
+            !small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
         return 0;
     }
     fuzz::CheckReadPattern(p);
