@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,12 +38,10 @@ std::string_view TagText(std::string_view line)
     return text;
 }
 
-// Bit r * 8 + c of a leaf is the cell in row r, column c.
-bool LeafCell(std::uint64_t bits, int c, int r) { return bits >> (r * 8 + c) & 1; }
-
 // A node of the file: its level and its four children (top left, top right, bottom left, bottom
-// right); a leaf keeps its 64 cells in the first two words instead. The box of its live cells is
-// measured from its top-left corner (minX > maxX when nothing lives).
+// right); a leaf keeps its 64 cells in the first two words instead, bit r * 8 + c the cell in row
+// r, column c. The box of its live cells is measured from its top-left corner (minX > maxX when
+// nothing lives).
 struct Node {
     std::uint32_t child[4];
     std::int32_t level;
@@ -152,17 +152,16 @@ void MacrocellReader::ReadLeaf(std::string_view line)
     node.level = kLeafLevel;
     node.child[0] = static_cast<std::uint32_t>(bits);
     node.child[1] = static_cast<std::uint32_t>(bits >> 32);
-    Box box = kEmptyBox;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (!LeafCell(bits, x, y))
-                continue;
-            if (box.Empty())
-                box = Box { x, y, x, y };
-            box = Box { std::min<std::int64_t>(box.minX, x), std::min<std::int64_t>(box.minY, y),
-                std::max<std::int64_t>(box.maxX, x), std::max<std::int64_t>(box.maxY, y) };
-        }
+    // The columns and the rows that hold a live cell, as bit masks.
+    unsigned columns = 0, rows = 0;
+    for (int r = 0; r < 8; ++r) {
+        const unsigned row = bits >> (r * 8) & 0xff;
+        columns |= row;
+        rows |= (row != 0) << r;
     }
+    const Box box = bits == 0 ? kEmptyBox
+                              : Box { __builtin_ctz(columns), __builtin_ctz(rows),
+                                    31 - __builtin_clz(columns), 31 - __builtin_clz(rows) };
     m_nodes.push_back(node);
     m_boxes.push_back(box);
 }
@@ -265,12 +264,10 @@ void MacrocellReader::Paint(std::uint32_t id, std::int64_t x, std::int64_t y, CC
 {
     const Node& node = m_nodes[id];
     if (node.level == kLeafLevel) {
-        const std::uint64_t bits = node.LeafBits();
-        for (int c = 0; c < 8; ++c) {
-            for (int r = 0; r < 8; ++r) {
-                if (LeafCell(bits, c, r))
-                    grid.SetCell(static_cast<std::int32_t>(x + c), static_cast<std::int32_t>(y + r), Newborn);
-            }
+        for (std::uint64_t bits = node.LeafBits(); bits != 0; bits &= bits - 1) {
+            const int bit = __builtin_ctzll(bits);
+            grid.SetCell(
+                static_cast<std::int32_t>(x + bit % 8), static_cast<std::int32_t>(y + bit / 8), Newborn);
         }
         return;
     }
@@ -406,31 +403,47 @@ private:
     std::uint32_t Leaf(std::int32_t gx, std::int32_t gy)
     {
         std::uint64_t bits = 0;
-        for (int c = 0; c < 8; ++c) {
-            const std::int32_t x = gx + c;
-            if (x < m_live.left || x > m_live.right)
-                continue;
-            const std::uint8_t* column = m_grid.Column(x);
-            for (int r = 0; r < 8; ++r) {
-                const std::int32_t y = gy + r;
-                if (y >= m_live.top && y <= m_live.bottom && IsLive(column[y]))
-                    bits |= std::uint64_t(1) << (r * 8 + c);
+        if (gx >= m_live.left && gx + 7 <= m_live.right && gy >= m_live.top && gy + 7 <= m_live.bottom) {
+            // Inside the live box (most leaves of a dense grid): no bounds to check.
+            for (int c = 0; c < 8; ++c) {
+                const std::uint8_t* column = m_grid.Column(gx + c) + gy;
+                std::uint64_t eight;
+                std::memcpy(&eight, column, 8);
+                if (eight == 0)
+                    continue; // all Empty: what most of a sparse grid is
+                for (int r = 0; r < 8; ++r)
+                    bits |= std::uint64_t(IsLive(column[r])) << (r * 8 + c);
+            }
+        } else {
+            for (int c = 0; c < 8; ++c) {
+                const std::int32_t x = gx + c;
+                if (x < m_live.left || x > m_live.right)
+                    continue;
+                const std::uint8_t* column = m_grid.Column(x);
+                for (int r = 0; r < 8; ++r) {
+                    const std::int32_t y = gy + r;
+                    if (y >= m_live.top && y <= m_live.bottom && IsLive(column[y]))
+                        bits |= std::uint64_t(1) << (r * 8 + c);
+                }
             }
         }
         if (bits == 0)
             return 0;
         if (const std::uint32_t id = m_leafIds.Intern(bits, m_nNext))
             return id;
+        char line[8 * 9 + 2];
+        std::size_t n = 0;
         int lastRow = 7;
         while ((bits >> (lastRow * 8) & 0xff) == 0)
             --lastRow;
         for (int r = 0; r <= lastRow; ++r) {
             const unsigned row = bits >> (r * 8) & 0xff;
             for (int c = 0; c < 8 && (row >> c) != 0; ++c)
-                m_strOut += (row >> c & 1) ? '*' : '.';
-            m_strOut += '$';
+                line[n++] = (row >> c & 1) ? '*' : '.';
+            line[n++] = '$';
         }
-        m_strOut += '\n';
+        line[n++] = '\n';
+        m_strOut.append(line, n);
         return Emitted();
     }
 
@@ -456,6 +469,31 @@ private:
     InternTable<Children, ChildrenHash> m_nodeIds;
     std::string m_strOut;
 };
+
+// The live cells' box: per column the first live cell from the top and the last from the bottom,
+// so a dense grid is measured in a few cells a column.
+std::optional<CellRect> LiveBox(const CCellGrid& grid)
+{
+    CellRect rect { grid.m_width, grid.m_height, -1, -1 };
+    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        std::int32_t first = 0;
+        while (first < grid.m_height && !IsLive(column[first]))
+            ++first;
+        if (first == grid.m_height)
+            continue;
+        std::int32_t last = grid.m_height - 1;
+        while (!IsLive(column[last]))
+            --last;
+        rect.left = std::min(rect.left, x);
+        rect.right = x;
+        rect.top = std::min(rect.top, first);
+        rect.bottom = std::max(rect.bottom, last);
+    }
+    if (rect.right < 0)
+        return std::nullopt;
+    return rect;
+}
 
 void WriteTagLines(CArchive& ar, std::string_view tag, std::string_view text)
 {
@@ -510,7 +548,7 @@ void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info
         WriteTagLines(ar, "#O ", info.author);
     for (const auto& comment : info.comments)
         WriteTagLines(ar, "#C ", comment);
-    if (const auto live = LiveRect(grid))
+    if (const auto live = LiveBox(grid))
         MacrocellWriter(ar, grid, *live).Write();
 }
 
