@@ -131,6 +131,7 @@ int main(int argc, char** argv)
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPatternBenchmarks();
+    RegisterMacrocellBenchmarks();
     RegisterPaintBenchmarks();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPatternTargets();
+    all &= ReportMacrocellTargets();
     all &= ReportPaintTargets();
     std::printf("%s\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     std::fflush(stdout);

@@ -40,6 +40,7 @@ void RegisterStepBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPatternBenchmarks();
+void RegisterMacrocellBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
@@ -47,6 +48,7 @@ bool ReportStepTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPatternTargets();
+bool ReportMacrocellTargets();
 bool ReportPaintTargets();
 
 // "  MET  one core ..." / "  MISSED one core ...": prints a line and returns `met`.

@@ -5,3 +5,5 @@ void RegisterFileBenchmarks() { }
 bool ReportFileTargets() { return true; }
 void RegisterPatternBenchmarks() { }
 bool ReportPatternTargets() { return true; }
+void RegisterMacrocellBenchmarks() { }
+bool ReportMacrocellTargets() { return true; }

@@ -9,6 +9,9 @@
 #include "CSaveFile.h"
 #include "DocumentFile.h"
 #include "GridCells.h"
+#include "LifeFile.h"
+#include "MacrocellFile.h"
+#include "PlaintextFile.h"
 #include "RleFile.h"
 #include "TextPicture.h"
 
@@ -147,11 +150,21 @@ const char* FormatName(PatternFormat format)
     return "pattern";
 }
 
-// TEMPORARY (until the Macrocell, Life 1.05/1.06 and plaintext readers and writers are merged):
-// those formats are refused instead of read or written.
-[[noreturn]] void NotBuiltYet(const std::string& name, PatternFormat format)
+// One of the readers that hand on a ReadPattern.
+ReadPattern ReadExchange(CArchive& ar, const std::string& name, PatternFormat format)
 {
-    throw CPatternError(name, 0, std::string("the ") + FormatName(format) + " format is not built yet");
+    switch (format) {
+    case PatternFormat::Macrocell:
+        return ReadMacrocell(ar, name);
+    case PatternFormat::Life105:
+        return ReadLife105(ar, name);
+    case PatternFormat::Life106:
+        return ReadLife106(ar, name);
+    case PatternFormat::Plaintext:
+        return ReadPlaintext(ar, name);
+    default:
+        return ReadRle(ar, name);
+    }
 }
 
 std::string ReadAll(CArchive& ar)
@@ -199,18 +212,16 @@ LoadedPattern ReadContent(CArchive& ar, const std::string& name, const std::stri
         else
             ImportPicture(ReadAll(ar), *loaded.pGrid, 0, 0, "O");
         return loaded;
-    case PatternFormat::Rle: {
-        ReadPattern pattern = ReadRle(ar, name);
-        loaded.info = pattern.info;
-        loaded.pGrid = FinishPattern(pattern, name);
-        return loaded;
-    }
+    case PatternFormat::Rle:
     case PatternFormat::Macrocell:
     case PatternFormat::Life105:
     case PatternFormat::Life106:
     case PatternFormat::Plaintext:
-        NotBuiltYet(name, loaded.format);
+        break;
     }
+    ReadPattern pattern = ReadExchange(ar, name, loaded.format);
+    loaded.info = pattern.info;
+    loaded.pGrid = FinishPattern(pattern, name);
     return loaded;
 }
 
@@ -424,18 +435,17 @@ bool CanWriteFormat(PatternFormat format)
 
 std::string FormatLoss(const CCellGrid& grid, PatternFormat format)
 {
-    if (format == PatternFormat::Document || format == PatternFormat::Rle)
-        return {};
-    std::string loss;
-    if (format == PatternFormat::Plaintext || format == PatternFormat::Macrocell) {
-        const CellCounts counts = CountCells(grid);
-        if (counts.walls)
-            loss = "walls are written as dead cells and wall-life cells as live ones";
-    }
-    if (format == PatternFormat::Plaintext)
-        loss += std::string(loss.empty() ? "" : "; ")
+    switch (format) {
+    case PatternFormat::Plaintext: {
+        const std::string walls = PlaintextLoss(grid);
+        return (walls.empty() ? "" : walls + "; ")
             + "the rule, the grid's size and topology and the generation are not kept";
-    return loss;
+    }
+    case PatternFormat::Macrocell:
+        return MacrocellLoss(grid);
+    default:
+        return {};
+    }
 }
 
 void WritePattern(CByteStream& out, const CCellGrid& grid, const PatternInfo& info, SaveFormat format,
@@ -455,8 +465,14 @@ void WritePattern(CByteStream& out, const CCellGrid& grid, const PatternInfo& in
     case PatternFormat::Rle:
         WriteRle(ar, grid, info);
         break;
+    case PatternFormat::Plaintext:
+        WritePlaintext(ar, grid, info);
+        break;
+    case PatternFormat::Macrocell:
+        WriteMacrocell(ar, grid, info);
+        break;
     default:
-        NotBuiltYet(name, format.format);
+        break;
     }
     ar.Close();
     if (gz)

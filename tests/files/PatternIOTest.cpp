@@ -223,6 +223,58 @@ TEST_F(PatternFileTest, WritesEachFormatByNameAndReadsItBack)
     EXPECT_EQ(SaveFormatFromName("a.gz"), std::nullopt);
 }
 
+// The other helpers' formats go through the same entry points: plaintext keeps only the live
+// box, Macrocell also the bounded grid; what would be lost is said before.
+TEST_F(PatternFileTest, PlaintextAndMacrocellByNameAndBack)
+{
+    CCellGrid grid;
+    grid.Resize(40, 30);
+    grid.m_topology = Torus;
+    grid.SetCell(3, 4, Survivor);
+    grid.SetCell(20, 25, Newborn);
+    for (const char* name : { "a.mc", "a.mc.gz", "a.cells", "a.cells.gz" }) {
+        SCOPED_TRACE(name);
+        const auto format = SaveFormatFromName(name);
+        ASSERT_TRUE(format.has_value());
+        WritePatternFile(Path(name), grid, PatternInfo { "n", "", {} }, *format);
+        const LoadedPattern back = ReadPatternFile(Path(name));
+        EXPECT_EQ(back.format, format->format);
+        EXPECT_EQ(back.bGzip, format->bGzip);
+        EXPECT_EQ(back.info.name, "n");
+        if (format->format == PatternFormat::Macrocell) {
+            EXPECT_EQ(back.pGrid->m_topology, Torus);
+            EXPECT_EQ(Occupied(*back.pGrid), (Cells { { 3, 4 }, { 20, 25 } }));
+        } else {
+            EXPECT_EQ(back.pGrid->m_topology, Plain);
+            EXPECT_EQ(Occupied(*back.pGrid), (Cells { { 0, 0 }, { 17, 21 } }));
+        }
+    }
+    EXPECT_EQ(FormatLoss(grid, PatternFormat::Rle), "");
+    EXPECT_EQ(FormatLoss(grid, PatternFormat::Macrocell), "");
+    EXPECT_NE(FormatLoss(grid, PatternFormat::Plaintext).find("topology"), std::string::npos);
+    grid.SetCell(5, 5, Wall);
+    EXPECT_NE(FormatLoss(grid, PatternFormat::Macrocell), "");
+    EXPECT_EQ(FormatLoss(grid, PatternFormat::Rle), "") << "the five-state form keeps walls";
+}
+
+TEST(PatternBytes, LifeAndPlaintextFromTheClipboard)
+{
+    const LoadedPattern life = ReadPatternBytes("#Life 1.06\n-1 -1\n0 -1\n1 -1\n", "the clipboard");
+    EXPECT_EQ(life.format, PatternFormat::Life106);
+    EXPECT_EQ(Occupied(*life.pGrid), (Cells { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
+    const LoadedPattern cells = ReadPatternBytes("!Name: blinker\nOOO\n", "the clipboard");
+    EXPECT_EQ(cells.format, PatternFormat::Plaintext);
+    EXPECT_EQ(cells.info.name, "blinker");
+    EXPECT_EQ(Occupied(*cells.pGrid), (Cells { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
+    try {
+        ReadPatternBytes("#Life 1.06\n0 x\n", "the clipboard");
+        FAIL();
+    } catch (const CPatternError& e) {
+        EXPECT_EQ(e.m_strFile, "the clipboard");
+        EXPECT_EQ(e.m_nLine, 2);
+    }
+}
+
 TEST_F(PatternFileTest, UnknownContentIsRefusedButADotTslStaysTolerant)
 {
     const std::string damaged = "Tessarel(Ver.3)\n20 18\nTORUS\n000100000\n001100000\n0\nB5\n";
