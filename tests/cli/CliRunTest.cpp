@@ -195,6 +195,12 @@ TEST_F(CliRunTest, PatternFilesInAndOut)
     ASSERT_EQ(Cli("back.rle.gz --format rle -o -").out,
         "#CXRLE Pos=-1,-1 Gen=4\nx = 3, y = 3, rule = B3/S23:P40,40\nbo$2bo$3o!\n");
     EXPECT_EQ(Cli("back.rle.gz --info").out, info);
+    ASSERT_EQ(Cli("out.rle -o named.rle --format tsl").code, 0);
+    EXPECT_EQ(Read("named.rle"), Read("same.tsl")) << "--format wins over the name";
+    ASSERT_EQ(Cli("out.rle -o g.mc.gz").code, 0);
+    EXPECT_EQ(Cli("g.mc.gz --info").out, info) << "Macrocell keeps the grid, the rule and the generation";
+    ASSERT_EQ(Cli("out.rle -o g.cells").code, 0);
+    EXPECT_EQ(Read("g.cells"), "!Name: Glider\n.O.\n..O\nOOO\n");
 
     // The five-state form: a wall and a wall-life cell, centred on a torus.
     Write("walls.rle", "x = 2, y = 1, rule = B3/S23-tessarel5:T20,16\nCD!\n");
