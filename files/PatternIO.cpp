@@ -359,6 +359,8 @@ std::optional<PatternFormat> DetectFormat(std::string_view head, const std::stri
         }
         if (!hash && line.find_first_not_of(".O*") == std::string_view::npos) {
             picture = true;
+            // '*' is live in plaintext only; a text picture has 'O'.
+            bang |= line.find('*') != std::string_view::npos;
             continue;
         }
         return std::nullopt;

@@ -5,7 +5,7 @@
 // "Tessarel(Ver.4)" a document, "#Life 1.05"/"#Life 1.06", "[M2]" Macrocell, an RLE header
 // "x = ..." after '#' lines, '!' comment lines or lines of '.', 'O', '*' plaintext; the name
 // decides only between a text picture and plaintext (".cells" plaintext, anything else a text
-// picture) when the content has no '!' line. Anything else is refused, except that a file named
+// picture) when the content has no '!' line and no '*'. Anything else is refused, except that a file named
 // ".tsl" keeps the document reader's tolerance of a damaged first line.
 #pragma once
 
