@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     RegisterStepBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
+    RegisterPatternBenchmarks();
+    RegisterMacrocellBenchmarks();
     RegisterPaintBenchmarks();
     const double loadBefore = LoadAverage();
     SummaryReporter reporter;
@@ -145,6 +147,8 @@ int main(int argc, char** argv)
     bool all = ReportStepTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
+    all &= ReportPatternTargets();
+    all &= ReportMacrocellTargets();
     all &= ReportPaintTargets();
     std::printf("%s\n\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     PrintTable(stdout, loadBefore);

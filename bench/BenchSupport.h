@@ -40,12 +40,16 @@ void RecordCounter(const std::string& name, const std::string& counter, double v
 void RegisterStepBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
+void RegisterPatternBenchmarks();
+void RegisterMacrocellBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
+bool ReportPatternTargets();
+bool ReportMacrocellTargets();
 bool ReportPaintTargets();
 
 // A measured figure: the median over the repetitions and their spread.

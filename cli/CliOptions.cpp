@@ -2,6 +2,7 @@
 
 #include "CCellGrid.h"
 #include "CellTypes.h"
+#include "PatternIO.h"
 
 #include <algorithm>
 #include <cctype>
@@ -124,6 +125,7 @@ constexpr Plain kPlain[] = {
     { "reverse-lr", CliOpKind::ReverseLR },
     { "reverse-ud", CliOpKind::ReverseUD },
     { "clear", CliOpKind::Clear },
+    { "center", CliOpKind::Center },
 };
 struct Valued {
     std::string_view name;
@@ -187,6 +189,7 @@ CliOperation ParseOperation(const std::string& word)
         case CliOpKind::ReverseLR:
         case CliOpKind::ReverseUD:
         case CliOpKind::Clear:
+        case CliOpKind::Center:
             break;
         }
         return op;
@@ -248,6 +251,11 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
             } else if (word == "--space") {
                 o.space = LetterValue(word, next("a string (e.g. --space .)"));
                 spaceGiven = true;
+            } else if (word == "--format") {
+                const std::string& value = next("a format: tsl, rle, cells or mc");
+                o.format = FormatFromWord(value);
+                if (!o.format)
+                    Fail("unknown format " + Quote(value) + " for --format: use tsl, rle, cells or mc");
             } else if (word == "--export") {
                 o.exportPicture = true;
             } else if (word == "--cut-margin") {
@@ -264,7 +272,7 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
                 Fail("the INPUT file name is empty");
             if (!optionsEnded && IsOperationWord(word))
                 Fail("INPUT must come before " + Quote(word)
-                    + " (a .tsl file, new, or a text picture with --import; ./" + word
+                    + " (a pattern file, new, or a text picture with --import; ./" + word
                     + " for a file of that name)");
             o.input = word;
             haveInput = true;
@@ -275,7 +283,11 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
     if (o.help)
         return;
     if (!haveInput)
-        Fail("no INPUT given (a .tsl file, new, or a text picture with --import)");
+        Fail("no INPUT given (a pattern file, new, or a text picture with --import)");
+    if (o.format && o.exportPicture)
+        Fail("--format and --export are two ways to choose the output: give one");
+    if (o.format && !o.hasOutput)
+        Fail("--format needs -o OUTPUT");
     if (o.exportPicture && !o.hasOutput)
         Fail("--export needs -o OUTPUT");
     if (o.cutMargin && !o.exportPicture)
@@ -306,18 +318,26 @@ std::string CliUsageHint() { return "Try 'tessarel-cli --help' for more informat
 
 std::string CliUsage()
 {
-    return R"(Usage: tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--info]
+    return R"(Usage: tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--format FORMAT] [--info]
 
-Reads INPUT into a fresh grid (64 x 64, PLAIN, B3/S23, generation 0, all empty), applies the
-operations in the order given and writes the result. Options may stand anywhere.
+Reads INPUT into a grid, applies the operations in the order given and writes the result.
+Options may stand anywhere.
 
 INPUT
-  FILE.tsl              a Tessarel document (- for standard input)
-  new                   the fresh grid itself
+  FILE                  a pattern file, its format found from its content (- for standard
+                        input): a Tessarel document (.tsl), RLE (.rle), Macrocell (.mc), Life
+                        1.05 or 1.06 (.lif, .life), plaintext (.cells), any of them gzip-compressed
+                        (.gz); a file of none of these formats is refused, except that a file named
+                        .tsl is read as a document even with a damaged first line
+  new                   a fresh grid: 64 x 64, PLAIN, B3/S23, generation 0, all empty
   --import LR,TB FILE   a text picture (- for standard input), placed with LR columns of margin
                         left and right and TB rows top and bottom (-32000..32000; negative
                         margins cut the picture)
   --life S              the string of a live cell in the picture (1 or 2 characters, default O)
+
+  A pattern without a bounded-grid rule suffix gets a PLAIN grid of its own size (at least
+  16 x 16) with the pattern at the top-left corner; :Tw,h, :Pw,h, :Kw,h* and :Kw*,h give the
+  grid TORUS, PLAIN, KLEINLR or KLEINUD of that size.
 
 OPERATION
   evolve=N              advance N generations (N >= 0)
@@ -325,6 +345,8 @@ OPERATION
   reverse-lr, reverse-ud
                         mirror left-right or up-down
   move=DX,DY            shift on the grid's topology (-32000..32000 each)
+  center                move the live cells so that their bounding box lies in the middle of
+                        the grid (nothing when no cell lives)
   random=PERCENT        fill at random, each cell live with PERCENT % (0..100); the generator is
                         never seeded, so each run draws the same cells
   topology=KEYWORD      PLAIN, PILLERLR, PILLERUD, TORUS, MOBIUSLR, MOBIUSUD, KLEINLR, KLEINUD
@@ -333,24 +355,32 @@ OPERATION
   clear                 every cell empty, generation 0
 
 OUTPUT
-  -o FILE               write a .tsl document (- or /dev/stdout for standard output); without
-                        -o nothing is written
+  -o FILE               write FILE (- or /dev/stdout for standard output) in the format its
+                        name ends with: .tsl document, .rle, .cells plaintext, .mc Macrocell,
+                        each also with .gz for gzip; any other name gets a document; without -o
+                        nothing is written
+  --format FORMAT       tsl, rle, cells or mc: write that format whatever the name says (for
+                        standard output); a name ending in .gz still compresses
   --export              write a text picture instead, one line per row
   --cut-margin          with --export: only the rectangle around the live cells
   --life S, --space S   the strings of live and other cells (default O and .; up to 2
                         characters, an empty one writes nothing for its cells)
-  --info                print size, topology, rule, generation, live cells and density
-                        (on standard error when the document goes to standard output)
+  --info                print size, topology, rule, generation, live cells, their bounding box
+                        (bbox: X Y W H, or bbox: none) and density, the share of live cells
+                        among those that are no wall (on standard error when the output goes to
+                        standard output)
   --help                this text
 
 A file that is replaced is written beside it first and renamed over it when complete, so a
 failure never destroys it.
 
-Exit status: 0 done; 1 a file could not be read or written, not enough memory, or --cut-margin
-found no live cell ("No Data"), and then nothing is written; 2 a usage error.
+Exit status: 0 done; 1 a file could not be read or written (the message names the file, the line
+and what is wrong), not enough memory, or --cut-margin found no live cell ("No Data"), and then
+nothing is written; 2 a usage error.
 
 Example:
   tessarel-cli new random=30 topology=TORUS evolve=100 -o soup.tsl --info
+  tessarel-cli gun.rle resize=2000,2000 center evolve=1000 -o out.rle
   tessarel-cli soup.tsl evolve=10 --export --cut-margin -o soup.txt
   tessarel-cli --import 10,10 glider.txt evolve=4 -o glider.tsl
 )";

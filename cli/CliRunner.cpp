@@ -7,8 +7,11 @@
 #include "CIStreamByteStream.h"
 #include "COStreamByteStream.h"
 #include "CSaveFile.h"
+#include "CenterLiveCells.h"
 #include "DocumentFile.h"
+#include "GridCells.h"
 #include "GridFile.h"
+#include "PatternIO.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -17,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -40,28 +42,24 @@ std::string RuleText(const CCellGrid& grid)
     return text;
 }
 
-std::int64_t LiveCells(const CCellGrid& grid)
-{
-    std::int64_t live = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y)
-            live += IsLive(column[y]);
-    }
-    return live;
-}
-
 void PrintInfo(std::ostream& out, const CCellGrid& grid)
 {
+    const CellCounts counts = CountCells(grid);
     char density[64];
-    std::snprintf(density, sizeof density, "%.17g", grid.m_density);
+    std::snprintf(density, sizeof density, "%.17g",
+        counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0);
     const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
     out << "size: " << grid.m_width << ' ' << grid.m_height << '\n'
         << "topology: " << kTopologyKeywords[topology] << '\n'
         << "rule: " << RuleText(grid) << '\n'
         << "generation: " << grid.m_generation << '\n'
-        << "live: " << LiveCells(grid) << '\n'
-        << "density: " << density << '\n';
+        << "live: " << counts.live << '\n';
+    if (const auto box = LiveRect(grid))
+        out << "bbox: " << box->left << ' ' << box->top << ' ' << box->Width() << ' ' << box->Height()
+            << '\n';
+    else
+        out << "bbox: none\n";
+    out << "density: " << density << '\n';
 }
 
 // Evolves in slices so that a long run can show how far it got; the result is the same as one
@@ -99,24 +97,31 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
-void ReadInput(const CliOptions& o, std::unique_ptr<CCellGrid>& pGrid, const CliStreams& streams)
+// The input as a grid of its own, with the name, author and comments it came with.
+std::unique_ptr<CCellGrid> ReadInput(const CliOptions& o, PatternInfo& info, const CliStreams& streams)
 {
-    CCellGrid& grid = *pGrid;
+    if (o.importPicture) {
+        auto grid = std::make_unique<CCellGrid>();
+        if (o.input == "-") {
+            // Two passes need the bytes twice: standard input goes to a temporary file once.
+            CIStreamByteStream in(streams.in, "standard input");
+            ImportPictureStream(in, "standard input", *grid, o.importLR, o.importTB, o.life);
+        } else {
+            ImportPictureFile(o.input, *grid, o.importLR, o.importTB, o.life);
+        }
+        return grid;
+    }
+    if (o.input == "new")
+        return std::make_unique<CCellGrid>();
     if (o.input == "-") {
         CIStreamByteStream in(streams.in, "standard input");
-        if (!o.importPicture) {
-            CArchive ar(&in, CArchive::load);
-            ReadGrid(ar, grid);
-            return;
-        }
-        // Two passes need the bytes twice: standard input goes to a temporary file once.
-        ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life);
-        return;
+        LoadedPattern loaded = ReadPatternStream(in, "standard input");
+        info = std::move(loaded.info);
+        return std::move(loaded.pGrid);
     }
-    if (o.importPicture)
-        ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
-    else if (o.input != "new")
-        OpenGridFile(o.input, pGrid);
+    auto grid = std::make_unique<CCellGrid>();
+    info = OpenGridFile(o.input, grid).info;
+    return grid;
 }
 
 // "-" and the names of standard output (/dev/stdout, /dev/fd/1) are one: written in place, with
@@ -126,7 +131,8 @@ bool ToStandardOutput(const CliOptions& o)
     return o.hasOutput && (o.output == "-" || CSaveFile::OwnDescriptor(o.output) == STDOUT_FILENO);
 }
 
-void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& streams)
+void WriteOutput(
+    const CliOptions& o, const CCellGrid& grid, const PatternInfo& info, const CliStreams& streams)
 {
     const bool toStdout = ToStandardOutput(o);
     if (o.exportPicture) {
@@ -148,22 +154,23 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
         ar.Close();
         return;
     }
+    SaveFormat format = SaveFormatFromName(o.output).value_or(SaveFormat {});
+    if (o.format)
+        format.format = *o.format;
     if (!toStdout) {
-        SaveGridFile(o.output, grid);
+        SaveGridFile(o.output, grid, info, format);
         return;
     }
     COStreamByteStream out(*streams.out, "standard output");
-    CArchive ar(&out, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
+    WritePattern(out, grid, info, format, "standard output");
 }
 
 int Run(const CliOptions& o, const CliStreams& streams)
 {
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
-        auto pGrid = std::make_unique<CCellGrid>();
-        ReadInput(o, pGrid, streams);
+        PatternInfo info;
+        const std::unique_ptr<CCellGrid> pGrid = ReadInput(o, info, streams);
         CCellGrid& grid = *pGrid;
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
@@ -171,7 +178,7 @@ int Run(const CliOptions& o, const CliStreams& streams)
         }
         needed = { grid.m_width, grid.m_height };
         if (o.hasOutput)
-            WriteOutput(o, grid, streams);
+            WriteOutput(o, grid, info, streams);
         if (o.info)
             PrintInfo(ToStandardOutput(o) ? *streams.err : *streams.out, grid);
         streams.out->flush();
@@ -228,6 +235,9 @@ void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* pr
         break;
     case CliOpKind::Clear:
         grid.Clear();
+        break;
+    case CliOpKind::Center:
+        CenterLiveCells(grid);
         break;
     }
 }

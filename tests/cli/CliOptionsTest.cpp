@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Words, CliOperationTest,
         OpCase { "turn-right", CliOpKind::TurnRight, 0, 0, nullptr },
         OpCase { "reverse-lr", CliOpKind::ReverseLR, 0, 0, nullptr },
         OpCase { "reverse-ud", CliOpKind::ReverseUD, 0, 0, nullptr },
-        OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr }),
+        OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr },
+        OpCase { "center", CliOpKind::Center, 0, 0, nullptr }),
     [](const auto& info) { return NameOf(info.param.word, info); });
 
 struct BadCase {
@@ -156,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
         BadCase { "new -o a -o b", "-o given twice" }, BadCase { "x --import 1", "'--import 1'" },
         BadCase { "x --import", "--import needs" }, BadCase { "x --import 1,2 --life OOO", "'OOO'" },
         BadCase { "new --export", "--export needs -o" }, BadCase { "new -o x --cut-margin", "--cut-margin" },
-        BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" }),
+        BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" },
+        BadCase { "new -o x --format gif", "'gif'" }, BadCase { "new --format rle", "--format needs -o" },
+        BadCase { "new -o x --format", "--format needs" },
+        BadCase { "new -o x --format rle --export", "give one" }, BadCase { "new center=1", "'center=1'" }),
     [](const auto& info) { return NameOf(info.param.line, info); });
 
 // An empty life string is fine where it only serves the export, as an empty space string is;
