@@ -10,7 +10,16 @@
 #include "CellTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+
+// generation + steps (steps >= 0) for a 64-bit count: stops at INT64_MAX instead of wrapping.
+constexpr std::int64_t AddGenerations(std::int64_t generation, std::int64_t steps)
+{
+    return generation > std::numeric_limits<std::int64_t>::max() - steps
+        ? std::numeric_limits<std::int64_t>::max()
+        : generation + steps;
+}
 
 class CCellGrid {
 public:
@@ -31,7 +40,7 @@ public:
     void Clear();
     // An independent copy owned by the caller; its density is 0.0.
     std::unique_ptr<CCellGrid> Clone() const;
-    void SetGeneration(std::int32_t generation) { m_generation = generation; }
+    void SetGeneration(std::int64_t generation) { m_generation = generation; }
 
     // The caller keeps 0 <= x < W and 0 <= y < H.
     CellState GetCell(std::int32_t x, std::int32_t y) const
@@ -41,7 +50,7 @@ public:
     void SetCell(std::int32_t x, std::int32_t y, CellState state) { m_cells.Column(x)[y] = state; }
 
     // Advances `steps` generations (none when steps <= 0), adds steps to the generation count
-    // and stores the density of the last generation.
+    // (which stops at INT64_MAX instead of wrapping) and stores the density of the last generation.
     void Evolve(std::int32_t steps);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillHalo();
@@ -75,7 +84,9 @@ public:
     std::int32_t m_width = kDefaultSize;
     std::int32_t m_height = kDefaultSize;
     Topology m_topology = Plain;
-    std::int32_t m_generation = 0;
+    // 64-bit, so that long and jumped-ahead runs never wrap to a negative count; a document keeps
+    // it in a 32-bit field (files/DocumentFile.h).
+    std::int64_t m_generation = 0;
     std::uint8_t m_born[9] = {};
     std::uint8_t m_survive[9] = {};
     double m_density = 0.0;

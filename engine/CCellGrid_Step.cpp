@@ -44,8 +44,6 @@ void CCellGrid::Evolve(std::int32_t steps)
         }
         done += depth;
     }
-    // The count wraps like the 32-bit counter it is; computed unsigned to stay defined.
-    m_generation = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(steps));
+    m_generation = AddGenerations(m_generation, steps);
     m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
 }

@@ -118,6 +118,16 @@ TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
     EXPECT_EQ(piped.out, info.out) << "- reads standard input";
 }
 
+// The count is 64-bit in the tool; the document keeps the nearest value of its 32-bit field.
+TEST_F(CliRunTest, GenerationPastThirtyTwoBitsStaysPositive)
+{
+    Write("genmax.tsl", "Tessarel(Ver.4)\n16 16\nPLAIN\n000100000\n001100000\n2147483646\nA256");
+    const RunResult r = Cli("genmax.tsl evolve=10 -o out.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 2147483656\n"), std::string::npos) << r.out;
+    EXPECT_NE(Read("out.tsl").find("\n2147483647\nA256"), std::string::npos) << Read("out.tsl");
+}
+
 TEST_F(CliRunTest, ExportAndImportPictures)
 {
     Write("glider.txt", ".O.\n..O\nOOO\n");
