@@ -128,6 +128,7 @@ int main(int argc, char** argv)
         return 1;
 
     RegisterStepBenchmarks();
+    RegisterRunInsightBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPaintBenchmarks();
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
 
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();
+    all &= ReportRunInsightTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPaintTargets();

@@ -37,12 +37,14 @@ double MeasuredCounter(const std::string& name, const std::string& counter);
 void RecordCounter(const std::string& name, const std::string& counter, double value);
 
 void RegisterStepBenchmarks();
+void RegisterRunInsightBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
+bool ReportRunInsightTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPaintTargets();

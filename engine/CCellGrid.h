@@ -21,6 +21,8 @@ constexpr std::int64_t AddGenerations(std::int64_t generation, std::int64_t step
         : generation + steps;
 }
 
+struct GridCensus;
+
 class CCellGrid {
 public:
     static constexpr int kMinSize = 16;
@@ -52,6 +54,11 @@ public:
     // Advances `steps` generations (none when steps <= 0), adds steps to the generation count
     // (which stops at INT64_MAX instead of wrapping) and stores the density of the last generation.
     void Evolve(std::int32_t steps);
+    // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
+    // taken in the same pass: each band of columns is counted right after it is computed.
+    // `current` is the census of the grid as it is now (TakeCensus or the last EvolveCounted): its
+    // wall-life count carries over, since those cells never change.
+    GridCensus EvolveCounted(const GridCensus& current);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillHalo();
 

@@ -62,10 +62,9 @@ private:
                 if (Poll())
                     return false;
             }
-            m_grid.Evolve(1);
+            const GridCensus after = m_grid.EvolveCounted(census);
             ++m_result.done;
             ++sincePoll;
-            const GridCensus after = TakeCensus(m_grid);
             if (m_options.onGeneration)
                 m_options.onGeneration(m_grid, ChangeOfStep(census, after));
             census = after;

@@ -2,18 +2,19 @@
 
 #include "CCellGrid.h"
 #include "CThreadPool.h"
+#include "CensusColumns.h"
+#include "StepConfig.h"
 #include "StepScheduler.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace {
 
-constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
-// Eight cells a word; a column has at most 32000 cells.
-constexpr int kMaxWords = (CCellGrid::kMaxSize + 7) / 8;
+// Four words for each chunk of 128 cells; a column has at most 32000 cells.
+constexpr int kMaxWords = (CCellGrid::kMaxSize + 127) / 128 * 4;
+constexpr std::uint64_t kGolden = 0x9e3779b97f4a7c15ull;
 
 std::uint64_t Mix(std::uint64_t z)
 {
@@ -22,84 +23,80 @@ std::uint64_t Mix(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
-// One random key per word of a column, the same in every run and on every thread.
-const std::array<std::uint64_t, kMaxWords>& WordKeys()
-{
-    static const auto keys = [] {
-        std::array<std::uint64_t, kMaxWords> k {};
-        std::uint64_t s = 0x243f6a8885a308d3ull;
-        for (auto& key : k)
-            key = Mix(s += 0x9e3779b97f4a7c15ull);
-        return k;
-    }();
-    return keys;
-}
-
 struct alignas(64) PartCensus {
     GridCensus census;
 };
 
-// Column x's cells in words of eight bytes: the states are 0..4, so Survivor (2) is the one byte
-// with only bit 1 set and WallLife (4) the one with bit 2. Survivors become 1, as Newborn; the
-// word then enters a multilinear hash (the product of its two halves, each plus its own key).
-struct ColumnCounts {
-    std::int64_t newborn = 0;
-    std::int64_t survivor = 0;
-    std::int64_t wallLife = 0;
-    std::uint64_t hash = 0;
-
-    void Add(std::uint64_t w, std::uint64_t key)
-    {
-        const std::uint64_t bit0 = w & kLowBits;
-        const std::uint64_t bit1 = (w >> 1) & kLowBits;
-        const std::uint64_t bit2 = (w >> 2) & kLowBits;
-        const std::uint64_t survivors = bit1 & ~bit0 & ~bit2;
-        newborn += std::popcount(bit0 & ~bit1 & ~bit2);
-        survivor += std::popcount(survivors);
-        wallLife += std::popcount(bit2);
-        const std::uint64_t n = w - survivors;
-        const std::uint32_t lo = static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(key);
-        const std::uint32_t hi = static_cast<std::uint32_t>(n >> 32) + static_cast<std::uint32_t>(key >> 32);
-        hash += static_cast<std::uint64_t>(lo) * hi;
-    }
-};
-
-// Column x's cells in words of eight bytes: the states are 0..4, so Survivor (2) is the one byte
-// with only bit 1 set and WallLife (4) the one with bit 2. Survivors become 1, as Newborn; the
-// word then enters a multilinear hash (the product of its two halves, each plus its own key).
-// The last word is padded with Empty.
-void CountColumn(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCounts& c)
-{
-    const int words = height / 8;
-    for (int i = 0; i < words; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, column + 8 * i, 8);
-        c.Add(w, keys[i]);
-    }
-    if (height % 8 != 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, column + 8 * words, static_cast<std::size_t>(height % 8));
-        c.Add(w, keys[words]);
-    }
-}
-
-void CountColumns(const CellBuffer& cells, int x0, int x1, GridCensus& total)
-{
-    const std::uint64_t* keys = WordKeys().data();
-    const int height = cells.Height();
-    ColumnCounts counts;
-    for (int x = x0; x < x1; ++x) {
-        counts.hash = 0;
-        CountColumn(cells.Column(x), height, keys, counts);
-        // Summed over the columns, each mixed with its place.
-        total.hash += Mix(counts.hash ^ (static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull));
-    }
-    total.newborn = counts.newborn;
-    total.survivor = counts.survivor;
-    total.wallLife = counts.wallLife;
-}
-
 } // namespace
+
+const std::uint64_t* CensusKeys()
+{
+    // The same in every run and on every thread.
+    static const auto keys = [] {
+        std::array<std::uint64_t, kMaxWords> k {};
+        std::uint64_t s = 0x243f6a8885a308d3ull;
+        for (auto& key : k)
+            key = Mix(s += kGolden);
+        return k;
+    }();
+    return keys.data();
+}
+
+void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c)
+{
+    constexpr std::uint8_t kClass[8] = { 0, 1, 1, 2, 3, 0, 0, 0 };
+    std::uint64_t hash = 0;
+    for (int chunk = 0; chunk * 128 < height; ++chunk) {
+        std::uint8_t packed[32] = {};
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 0; i < 32; ++i) {
+                const int y = chunk * 128 + 32 * k + i;
+                if (y >= height)
+                    break;
+                const std::uint8_t s = column[y];
+                c.newborn += s == Newborn;
+                c.survivor += s == Survivor;
+                c.wallLife += s == WallLife;
+                packed[i] |= static_cast<std::uint8_t>(kClass[s & 7] << (2 * k));
+            }
+        }
+        for (int w = 0; w < 4; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, packed + 8 * w, 8);
+            const std::uint64_t key = keys[4 * chunk + w];
+            const std::uint32_t lo = static_cast<std::uint32_t>(word) + static_cast<std::uint32_t>(key);
+            const std::uint32_t hi
+                = static_cast<std::uint32_t>(word >> 32) + static_cast<std::uint32_t>(key >> 32);
+            hash += static_cast<std::uint64_t>(lo) * hi;
+        }
+    }
+    c.hash = hash;
+}
+
+void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, bool newbornOnly)
+{
+    const bool avx2 = CurrentStepPath() == StepPath::Avx2;
+    const auto column = !avx2 ? CensusColumnPlain : newbornOnly ? StepCensusColumnAvx2 : CensusColumnAvx2;
+    const std::uint64_t* keys = CensusKeys();
+    const int height = cells.Height();
+    ColumnCensus c {};
+    std::uint64_t sum = 0;
+    for (int x = x0; x < x1; ++x) {
+        column(cells.Column(x), height, keys, c);
+        // Summed over the columns, each mixed with its place.
+        sum += Mix(c.hash ^ (static_cast<std::uint64_t>(x) * kGolden));
+    }
+    part.newborn += c.newborn;
+    part.survivor += c.survivor;
+    part.wallLife += c.wallLife;
+    part.hash += sum;
+}
+
+std::uint64_t FinishCensusHash(std::uint64_t columnSum, int width, int height)
+{
+    return Mix(
+        columnSum ^ Mix((static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(height)));
+}
 
 GridCensus TakeCensus(const CellBuffer& cells)
 {
@@ -110,7 +107,7 @@ GridCensus TakeCensus(const CellBuffer& cells)
     auto job = [&](int t) {
         const int x0 = static_cast<int>(static_cast<std::int64_t>(width) * t / threads);
         const int x1 = static_cast<int>(static_cast<std::int64_t>(width) * (t + 1) / threads);
-        CountColumns(cells, x0, x1, parts[t].census);
+        CensusColumns(cells, x0, x1, parts[t].census);
     };
     CThreadPool::Shared().Run(threads, job);
     GridCensus total;
@@ -120,8 +117,7 @@ GridCensus TakeCensus(const CellBuffer& cells)
         total.wallLife += parts[t].census.wallLife;
         total.hash += parts[t].census.hash;
     }
-    total.hash = Mix(
-        total.hash ^ Mix((static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(height)));
+    total.hash = FinishCensusHash(total.hash, width, height);
     return total;
 }
 

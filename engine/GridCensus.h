@@ -5,8 +5,9 @@
 // it depends on where each cell lies, so a moved pattern hashes differently. Equal grids hash
 // equal; unequal ones almost never do, and whoever relies on a match compares the cells.
 //
-// TakeCensus is one pass over the cells, on the step's threads, a few instructions per eight
-// cells; it costs nothing unless called.
+// TakeCensus is one pass over the cells on the step's threads; CCellGrid::EvolveCounted takes the
+// census of the new generation within the step itself, band by band while the cells are in the
+// cache (CensusColumns.h). Neither costs anything unless called.
 #pragma once
 
 #include "CellBuffer.h"

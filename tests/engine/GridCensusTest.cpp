@@ -86,19 +86,57 @@ TEST(GridCensus, HashIgnoresNewbornVersusSurvivorAndSeesEverythingElse)
     EXPECT_NE(TakeCensus(*wider).hash, hash) << "an empty column more";
 }
 
+// EvolveCounted is Evolve(1) and TakeCensus in one pass, on every topology, path and thread count.
+TEST(GridCensus, EvolveCountedIsAStepAndACensus)
+{
+    std::mt19937 rng(31);
+    const StepPath paths[] = { StepPath::Plain, StepPath::Ssse3, StepPath::Avx2 };
+    for (int topology = 0; topology < kTopologyCount; ++topology) {
+        auto grid = MakeRandomGrid(rng,
+            ShapeParams(std::uniform_int_distribution(16, 200)(rng),
+                std::uniform_int_distribution(16, 300)(rng), topology));
+        for (const StepPath path : paths) {
+            for (const int threads : { 1, 3 }) {
+                SetStepPath(path);
+                SetStepThreads(threads);
+                auto counted = grid->Clone();
+                auto stepped = grid->Clone();
+                const GridCensus census = counted->EvolveCounted(TakeCensus(*counted));
+                stepped->Evolve(1);
+                SetStepPath(StepPath::Plain);
+                const GridCensus expected = TakeCensus(*stepped);
+                SetStepPath(StepPath::Auto);
+                SetStepThreads(0);
+                const std::string where = std::string(kTopologyKeywords[topology]) + " " + StepPathName(path)
+                    + " " + std::to_string(threads);
+                EXPECT_EQ(GridDifference(*stepped, *counted), "") << where;
+                EXPECT_EQ(counted->m_density, stepped->m_density) << where;
+                EXPECT_EQ(census.hash, expected.hash) << where;
+                EXPECT_EQ(census.newborn, expected.newborn) << where;
+                EXPECT_EQ(census.survivor, expected.survivor) << where;
+                EXPECT_EQ(census.wallLife, expected.wallLife) << where;
+            }
+        }
+    }
+}
+
 // The census runs on the step's threads: any number of them gives the same result.
-TEST(GridCensus, SameOnAnyNumberOfThreads)
+TEST(GridCensus, SameOnAnyNumberOfThreadsAndPath)
 {
     std::mt19937 rng(9);
-    auto grid = MakeRandomGrid(rng, ShapeParams(1500, 900, Plain));
+    auto grid = MakeRandomGrid(rng, ShapeParams(1500, 901, Plain));
     SetStepThreads(1);
+    SetStepPath(StepPath::Plain);
     const GridCensus one = TakeCensus(*grid);
     SetStepThreads(7);
+    SetStepPath(StepPath::Avx2);
     const GridCensus seven = TakeCensus(*grid);
     SetStepThreads(0);
+    SetStepPath(StepPath::Auto);
     EXPECT_EQ(one.hash, seven.hash);
     EXPECT_EQ(one.newborn, seven.newborn);
     EXPECT_EQ(one.survivor, seven.survivor);
+    EXPECT_EQ(one.wallLife, seven.wallLife);
 }
 
 } // namespace

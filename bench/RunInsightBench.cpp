@@ -1,0 +1,109 @@
+// What watching a run costs: one generation with its census (births, deaths, hash) against the
+// plain generation, on the automatic settings; and a soup run until it has settled.
+#include "BenchSupport.h"
+
+#include "EvolveSettled.h"
+#include "GridCensus.h"
+#include "RandomGrid.h"
+#include "StepConfig.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kCensusSizes[] = { 4096, 16384 };
+constexpr int kSettleSize = 4096;
+constexpr std::int64_t kSettleLimit = 200000;
+
+void Automatic()
+{
+    SetStepPath(StepPath::Auto);
+    SetStepThreads(0);
+    SetStepBlockDepth(0);
+}
+
+std::string Format(const char* fmt, double a, double b = 0)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, fmt, a, b);
+    return line;
+}
+
+} // namespace
+
+void RegisterRunInsightBenchmarks()
+{
+    for (const int size : kCensusSizes) {
+        if (Options().quick && size > 4096)
+            continue;
+        const double cells = static_cast<double>(size) * size;
+        const std::string s = std::to_string(size);
+        AddBench(
+            "insight/step/" + s, cells, "cells", [size] { SoupGrid(size).Evolve(1); },
+            [size] {
+                SoupGrid(size);
+                Automatic();
+            });
+        AddBench(
+            "insight/step+census/" + s, cells, "cells",
+            [size] {
+                static GridCensus census;
+                census = SoupGrid(size).EvolveCounted(census);
+                benchmark::DoNotOptimize(census);
+            },
+            [size] {
+                SoupGrid(size);
+                Automatic();
+            });
+    }
+    // A plain-edged 30 % soup of Newborn cells, B3/S23, run until it is empty, still or periodic:
+    // every generation is stepped, counted and fed to the detector. Reports the generations.
+    benchmark::RegisterBenchmark("insight/settle/4096",
+        [](benchmark::State& state) {
+            Automatic();
+            std::mt19937 rng(4096);
+            RandomGridParams params = ShapeParams(kSettleSize, kSettleSize, Plain);
+            params.randomRule = false;
+            params.mix = CellMix { 30, 0, 0, 0 };
+            for (auto _ : state) {
+                state.PauseTiming();
+                auto grid = MakeRandomGrid(rng, params);
+                grid->SetGeneration(0);
+                state.ResumeTiming();
+                SettledRunOptions options;
+                options.untilSettled = true;
+                const SettledRun run = EvolveSettled(*grid, kSettleLimit, options);
+                state.counters["generations"] = static_cast<double>(run.done);
+                state.counters["settled"] = run.settlement.kind == SettledKind::No ? 0 : 1;
+                RecordCounter("insight/settle/4096", "generations", static_cast<double>(run.done));
+            }
+        })
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
+}
+
+bool ReportRunInsightTargets()
+{
+    bool all = true;
+    for (const int size : kCensusSizes) {
+        const std::string s = std::to_string(size);
+        const double plain = MeasuredRate("insight/step/" + s);
+        const double counted = MeasuredRate("insight/step+census/" + s);
+        if (plain > 0 && counted > 0) {
+            const double extra = plain / counted - 1;
+            all &= Target(extra <= 0.10,
+                Format(
+                    "a generation with births, deaths and hash at %.0f^2: %+.1f%% over the plain one (target "
+                    "at most +10%%)",
+                    size, 100 * extra));
+        }
+    }
+    if (const double generations = MeasuredCounter("insight/settle/4096", "generations"))
+        std::printf(
+            "  (info)  a 4096^2 30%% soup on plain edges settled after %.0f generations\n", generations);
+    return all;
+}
