@@ -18,7 +18,7 @@ public:
         : m_grid(grid)
         , m_steps(steps)
         , m_options(options)
-        , m_detector(options.maxPeriod)
+        , m_detector(options.maxPeriod, options.moving && options.untilSettled)
         , m_slice(std::max<std::int64_t>(1, kSliceCells / (std::int64_t(grid.m_width) * grid.m_height)))
     {
     }

@@ -25,6 +25,9 @@ struct SettledRunOptions {
     int maxPeriod = CSettlementDetector::kDefaultMaxPeriod;
     // Stop as soon as the run has settled (or after `steps`), instead of running on to `steps`.
     bool untilSettled = false;
+    // With untilSettled: on a torus, a pattern that comes back moved counts as settled too
+    // (CSettlementDetector's moving mode).
+    bool moving = false;
     CEvolvePoller* poller = nullptr;
     // Called after every generation stepped one by one, with the grid and that generation's
     // change; when set, every generation is stepped and watched. Skipped cycles are not reported.
