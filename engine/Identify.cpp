@@ -1,6 +1,7 @@
 #include "Identify.h"
 
 #include "CCellGrid.h"
+#include "CEvolvePoller.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace {
 // Empty cells kept around the pattern, at least; two are enough for one generation.
 constexpr std::int32_t kMinMargin = 2;
 constexpr std::int32_t kMargin = 8;
+constexpr std::int64_t kPollEvery = 16;
 
 constexpr std::uint8_t kClassOf[8] = { 0, 1, 1, 2, 3, 0, 0, 0 };
 
@@ -275,6 +277,11 @@ IdentifyResult Identify(const CCellGrid& grid, const IdentifyRect* rect, const I
             result.generations = g;
             return result;
         }
+        if (options.poller && g % kPollEvery == 0 && options.poller->Poll(g, options.maxGenerations)) {
+            result.stopped = true;
+            result.generations = g;
+            return result;
+        }
         work.KeepMargin(b);
         work.Grid().Evolve(1);
     }
@@ -332,9 +339,13 @@ std::string IdentifyText(const IdentifyResult& r)
 {
     std::string text = "identify: ";
     if (r.kind == IdentifiedKind::NoRepeat) {
+        if (r.grewTooLarge && r.generations == 0)
+            return text + "too large (past the size bound)\n";
         text += "no repeat within " + std::to_string(r.generations) + " generations";
         if (r.grewTooLarge)
             text += " (grew past the size bound)";
+        else if (r.stopped)
+            text += " (stopped)";
         return text + "\n";
     }
     text += std::string(IdentifiedKindName(r.kind)) + "\n";

@@ -13,6 +13,7 @@
 #include <string>
 
 class CCellGrid;
+class CEvolvePoller;
 
 enum class IdentifiedKind {
     Empty, // dies out
@@ -34,6 +35,8 @@ struct IdentifyOptions {
     std::int64_t maxPeriod = 1000;
     // The side of the live cells' bounding box past which the run stops without a repeat.
     std::int32_t maxSize = 1024;
+    // Asked every few generations with (generations run, maxGenerations); true stops the run.
+    CEvolvePoller* poller = nullptr;
 };
 
 struct IdentifyResult {
@@ -49,7 +52,8 @@ struct IdentifyResult {
     std::string speed; // spaceships: "c/4", "c/2", "2c/5", "(2,1)c/6"
     std::string direction; // spaceships: "orthogonal, north", "diagonal, south-east", ...
     std::int64_t generations = 0; // generations run
-    bool grewTooLarge = false; // NoRepeat because the pattern outgrew maxSize
+    bool grewTooLarge = false; // NoRepeat because the pattern outgrew maxSize (at 0: was too large)
+    bool stopped = false; // NoRepeat because the poller stopped the run
 };
 
 // The whole grid when rect is null; a rectangle is clipped to the grid.

@@ -2,6 +2,7 @@
 #include "Identify.h"
 
 #include "CCellGrid.h"
+#include "CEvolvePoller.h"
 #include "PatternText.h"
 #include "RandomGrid.h"
 
@@ -94,6 +95,45 @@ TEST(Identify, AMethuselahDoesNotRepeatWithinTheLimit)
     EXPECT_EQ(r.kind, IdentifiedKind::NoRepeat);
     EXPECT_EQ(r.generations, 500);
     EXPECT_EQ(IdentifyText(r), "identify: no repeat within 500 generations\n");
+}
+
+class StopAt : public CEvolvePoller {
+public:
+    explicit StopAt(std::int64_t generation)
+        : m_generation(generation)
+    {
+    }
+    bool Poll(std::int64_t done, std::int64_t) override { return done >= m_generation; }
+
+private:
+    std::int64_t m_generation;
+};
+
+// What grows past the bound, is too large from the start or is stopped by the poller is no repeat.
+TEST(Identify, SizeBoundAndPollerEndTheRun)
+{
+    CCellGrid grid;
+    grid.Resize(64, 64);
+    PlacePattern(grid, 30, 30, { ".OO", "OO.", ".O." });
+    IdentifyOptions options;
+    options.maxSize = 40;
+    const IdentifyResult grown = Identify(grid, nullptr, options);
+    EXPECT_TRUE(grown.grewTooLarge);
+    EXPECT_GT(grown.generations, 0);
+    EXPECT_EQ(IdentifyText(grown),
+        "identify: no repeat within " + std::to_string(grown.generations)
+            + " generations (grew past the size bound)\n");
+
+    options.maxSize = 2;
+    EXPECT_EQ(IdentifyText(Identify(grid, nullptr, options)), "identify: too large (past the size bound)\n");
+
+    StopAt poller(32);
+    IdentifyOptions polled;
+    polled.poller = &poller;
+    const IdentifyResult stopped = Identify(grid, nullptr, polled);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.kind, IdentifiedKind::NoRepeat);
+    EXPECT_EQ(stopped.generations, 32);
 }
 
 // Only the rectangle is looked at; what becomes of it later is named with the generation at
