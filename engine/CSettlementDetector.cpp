@@ -62,6 +62,10 @@ std::uint64_t Mix(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
+// Grids with more mortal cells than this are watched for unmoved repeats only: a moved repeat of
+// a whole grid is a few ships, and the hash below reads every live cell's block.
+constexpr std::int64_t kMovingCells = 1 << 16;
+
 // A hash of a torus grid that does not change when the whole grid is shifted: the sum, over the
 // mortal cells, of a key for the three-by-three block around each.
 std::uint64_t ShiftFreeHash(const CCellGrid& grid, std::int64_t mortal)
@@ -70,14 +74,16 @@ std::uint64_t ShiftFreeHash(const CCellGrid& grid, std::int64_t mortal)
     const int h = grid.m_height;
     std::uint64_t sum = Mix(static_cast<std::uint64_t>(mortal));
     for (int x = 0; x < w; ++x) {
-        const std::uint8_t* column = grid.Column(x);
+        const std::uint8_t* columns[3]
+            = { grid.Column((x + w - 1) % w), grid.Column(x), grid.Column((x + 1) % w) };
         for (int y = 0; y < h; ++y) {
-            if (column[y] != Newborn && column[y] != Survivor)
+            if (columns[1][y] != Newborn && columns[1][y] != Survivor)
                 continue;
+            const int rows[3] = { y == 0 ? h - 1 : y - 1, y, y + 1 == h ? 0 : y + 1 };
             std::uint64_t code = 0;
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j)
-                    code = code * 4 + kClassOf[grid.Column((x + i + w) % w)[(y + j + h) % h] & 7];
+            for (const std::uint8_t* column : columns)
+                for (const int row : rows)
+                    code = code * 4 + kClassOf[column[row] & 7];
             sum += Mix(code + 0x9e3779b97f4a7c15ull);
         }
     }
@@ -93,6 +99,26 @@ bool HasWalls(const CCellGrid& grid)
                 return true;
     }
     return false;
+}
+
+// Whether a moved repeat counts for this grid: on a torus, without walls, and not too crowded.
+bool WatchesMoves(const CCellGrid& grid, const GridCensus& census)
+{
+    return grid.m_topology == Torus && census.wallLife == 0 && census.Mortal() <= kMovingCells
+        && !HasWalls(grid);
+}
+
+// The packed classes of the grid against a copy made by PackClasses.
+bool SameClasses(const CCellGrid& grid, const std::vector<std::uint8_t>& packed)
+{
+    std::int64_t k = 0;
+    for (int x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        for (int y = 0; y < grid.m_height; ++y, ++k)
+            if (((packed[static_cast<std::size_t>(k >> 2)] >> ((k & 3) * 2)) & 3) != kClassOf[column[y] & 7])
+                return false;
+    }
+    return true;
 }
 
 // The shortest representative of d modulo n: -n/2 < d <= n/2.
@@ -134,9 +160,8 @@ void CSettlementDetector::Reset()
 
 std::uint64_t CSettlementDetector::HashOf(const CCellGrid& grid, const GridCensus& census) const
 {
-    std::uint64_t hash = m_moving && grid.m_topology == Torus && census.wallLife == 0 && !HasWalls(grid)
-        ? ShiftFreeHash(grid, census.Mortal())
-        : census.hash;
+    std::uint64_t hash
+        = m_moving && WatchesMoves(grid, census) ? ShiftFreeHash(grid, census.Mortal()) : census.hash;
     if (Hook())
         hash = Hook()(hash, grid.m_generation);
     return hash;
@@ -174,9 +199,7 @@ bool CSettlementDetector::Feed(const CCellGrid& grid, const GridCensus& census)
             snapshot->hash = hash;
             snapshot->width = grid.m_width;
             snapshot->height = grid.m_height;
-            const bool moving
-                = m_moving && grid.m_topology == Torus && census.wallLife == 0 && !HasWalls(grid);
-            if (moving)
+            if (m_moving && WatchesMoves(grid, census))
                 snapshot->mortal = MortalCells(grid);
             else
                 snapshot->classes = PackClasses(grid);
@@ -193,7 +216,7 @@ bool CSettlementDetector::Confirm(const CCellGrid& grid)
     if (grid.m_width != s.width || grid.m_height != s.height)
         return false;
     if (s.mortal.empty() && !s.classes.empty())
-        return PackClasses(grid) == s.classes;
+        return SameClasses(grid, s.classes);
 
     // A moved repeat: the same mortal cells, all shifted alike. The first cell of the copy must
     // land on some mortal cell of the grid; the unmoved place is tried first.

@@ -6,9 +6,10 @@
 // cell) and, one period later, compares the cells, not only the hash, before it reports the
 // cycle. The first generation of the settled state is then found from the hashes kept.
 //
-// With `moving` on a torus, a pattern that comes back moved (a spaceship) counts as a repeat
-// too, and the result carries the move per period; for this the detector reads the grid once
-// more each generation (a hash that ignores where the pattern lies). Elsewhere, and without
+// With `moving` on a torus without walls, a pattern that comes back moved (a spaceship) counts as
+// a repeat too, and the result carries the move per period; for this the detector reads the grid
+// once more each generation (a hash that ignores where the pattern lies), while it has at most
+// 65536 Newborn and Survivor cells (more is a soup, not a fleet). Elsewhere, and without
 // `moving`, only an unmoved repeat counts: a glider on a 16 x 16 torus is periodic with period
 // 64 and no displacement.
 #pragma once

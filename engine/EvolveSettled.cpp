@@ -25,15 +25,20 @@ public:
 
     SettledRun Go()
     {
+        if (m_options.untilSettled || m_options.onGeneration) {
+            Watch(m_steps);
+            return m_result;
+        }
+        // Plain steps first, so a short run costs what Evolve costs; the watching then takes a
+        // smaller share of the run the longer it goes.
         const std::int64_t window = 2 * std::int64_t(std::max(1, m_options.maxPeriod)) + 2;
-        const bool watchAll = m_options.untilSettled || m_options.onGeneration;
         std::int64_t stretch = window;
-        while (m_result.done < m_steps && !m_result.stopped) {
-            if (Watch(watchAll ? m_steps : window))
-                break;
-            if (watchAll)
-                break;
+        for (;;) {
             Plain(std::min(stretch, m_steps - m_result.done));
+            if (m_result.done >= m_steps || m_result.stopped || Watch(window))
+                break;
+            if (m_result.done >= m_steps || m_result.stopped)
+                break;
             stretch = std::min(stretch * 2, window * kMaxStretchWindows);
         }
         return m_result;

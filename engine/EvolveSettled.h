@@ -4,9 +4,10 @@
 // cells and generation count), but once a CSettlementDetector has confirmed a cycle of period p
 // it skips whole cycles: the rest of the run costs at most p more steps, so a billion
 // generations of a settled soup take as long as its settling. Without a generation callback or
-// untilSettled, it watches in windows of 2 x maxPeriod + 2 generations between growing stretches
-// of plain (faster, blocked) steps, so a soup that never settles pays a bounded share for the
-// watching.
+// untilSettled, it runs growing stretches of plain (faster, blocked) steps, the first 2 x maxPeriod
+// + 2 long, each followed by a window of that many watched generations, so a run no longer than
+// the first stretch costs what Evolve costs and a soup that never settles pays a bounded share
+// for the watching.
 //
 // A poller, when given, is asked between slices of work (a few tens of milliseconds each); when
 // it asks to stop, the grid stays at the last whole generation reached.
