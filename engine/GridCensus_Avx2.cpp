@@ -21,6 +21,14 @@ std::int64_t Total(__m256i v)
     return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
 }
 
+// The four 64-bit lanes summed modulo 2^64.
+std::uint64_t Sum(__m256i v)
+{
+    const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(s))
+        + static_cast<std::uint64_t>(_mm_extract_epi64(s, 1));
+}
+
 struct Counters {
     __m256i newborn, survivor, wallLife; // bytes
     __m256i newbornTotal, survivorTotal, wallLifeTotal; // 64-bit lanes
@@ -83,7 +91,7 @@ void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, C
         out.survivor += Total(c.survivorTotal);
         out.wallLife += Total(c.wallLifeTotal);
     }
-    out.hash = static_cast<std::uint64_t>(Total(c.hash));
+    out.hash = Sum(c.hash);
 }
 
 } // namespace
