@@ -7,6 +7,7 @@
 #include "RandomGrid.h"
 #include "StepConfig.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -59,6 +60,43 @@ void RegisterRunInsightBenchmarks()
                 Automatic();
             });
     }
+    // The two side by side, alternating which goes first, so that the load of a shared machine
+    // falls on both alike: the target is read from these.
+    for (const int size : kCensusSizes) {
+        if (Options().quick && size > 4096)
+            continue;
+        const std::string name = "insight/step-vs-counted/" + std::to_string(size);
+        benchmark::RegisterBenchmark(name.c_str(),
+            [size](benchmark::State& state) {
+                CCellGrid& grid = SoupGrid(size);
+                Automatic();
+                GridCensus census = TakeCensus(grid);
+                double plain = 0;
+                double counted = 0;
+                bool plainFirst = true;
+                using Clock = std::chrono::steady_clock;
+                for (auto _ : state) {
+                    double both = 0;
+                    for (int k = 0; k < 2; ++k) {
+                        const auto start = Clock::now();
+                        if (plainFirst == (k == 0))
+                            grid.Evolve(1);
+                        else
+                            census = grid.EvolveCounted(census);
+                        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                        (plainFirst == (k == 0) ? plain : counted) += seconds;
+                        both += seconds;
+                    }
+                    // A plain step leaves the census behind by a generation.
+                    census = TakeCensus(grid);
+                    plainFirst = !plainFirst;
+                    state.SetIterationTime(both);
+                }
+                state.counters["extra%"] = 100 * (counted / plain - 1);
+            })
+            ->UseManualTime()
+            ->MinTime(1.0);
+    }
     // A plain-edged 30 % soup of Newborn cells, B3/S23, run until it is empty, still or periodic:
     // every generation is stepped, counted and fed to the detector. Reports the generations.
     benchmark::RegisterBenchmark("insight/settle/4096",
@@ -78,7 +116,6 @@ void RegisterRunInsightBenchmarks()
                 const SettledRun run = EvolveSettled(*grid, kSettleLimit, options);
                 state.counters["generations"] = static_cast<double>(run.done);
                 state.counters["settled"] = run.settlement.kind == SettledKind::No ? 0 : 1;
-                RecordCounter("insight/settle/4096", "generations", static_cast<double>(run.done));
             }
         })
         ->Unit(benchmark::kSecond)
@@ -90,15 +127,17 @@ bool ReportRunInsightTargets()
 {
     bool all = true;
     for (const int size : kCensusSizes) {
-        const std::string s = std::to_string(size);
-        const double plain = MeasuredRate("insight/step/" + s);
-        const double counted = MeasuredRate("insight/step+census/" + s);
-        if (plain > 0 && counted > 0) {
-            const double extra = plain / counted - 1;
+        const std::string name = "insight/step-vs-counted/" + std::to_string(size);
+        const double plain = MeasuredRate("insight/step/" + std::to_string(size));
+        const double counted = MeasuredRate("insight/step+census/" + std::to_string(size));
+        if (plain > 0 && counted > 0)
+            std::printf("  (info)  apart, at %d^2: the counted step %+.1f%% over the plain one\n", size,
+                100 * (plain / counted - 1));
+        if (const double percent = MeasuredCounter(name, "extra%")) {
+            const double extra = percent / 100;
             all &= Target(extra <= 0.10,
-                Format(
-                    "a generation with births, deaths and hash at %.0f^2: %+.1f%% over the plain one (target "
-                    "at most +10%%)",
+                Format("a generation with births, deaths and hash at %.0f^2: %+.1f%% over the plain one "
+                       "(target at most +10%%)",
                     size, 100 * extra));
         }
     }

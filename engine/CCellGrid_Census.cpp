@@ -18,6 +18,7 @@ constexpr std::int64_t kBandBytes = 256 * 1024;
 struct alignas(64) Part {
     StepCounts counts;
     GridCensus census;
+    std::int64_t stateSum;
 };
 
 } // namespace
@@ -42,7 +43,7 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
             const StepCounts c = plan.kernel(span, tables, x, end);
             part.counts.live += c.live;
             part.counts.nonWall += c.nonWall;
-            CensusColumns(m_work, x, end, part.census, true);
+            CensusColumns(m_work, x, end, part.census, &part.stateSum);
         }
     };
     CThreadPool::Shared().Run(threads, job);
@@ -50,15 +51,21 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
 
     StepCounts counts {};
     GridCensus census;
+    std::int64_t stateSum = 0;
     for (int t = 0; t < threads; ++t) {
         counts.live += parts[t].counts.live;
         counts.nonWall += parts[t].counts.nonWall;
-        census.newborn += parts[t].census.newborn;
+        stateSum += parts[t].stateSum;
         census.hash += parts[t].census.hash;
     }
-    // The kernels count the live cells; wall-life cells never change in a step.
-    census.survivor = counts.live - census.newborn;
-    census.wallLife = current.wallLife;
+    // The states add up to N + 2 S + 3 W + 4 L (Newborn, Survivor, Wall, WallLife cells); the
+    // kernels count N + S and the cells that are no W or L, and the wall-life cells never change
+    // in a step.
+    const std::int64_t wallLife = current.wallLife;
+    const std::int64_t walls = std::int64_t(m_width) * m_height - counts.nonWall - wallLife;
+    census.survivor = stateSum - 3 * walls - 4 * wallLife - counts.live;
+    census.newborn = counts.live - census.survivor;
+    census.wallLife = wallLife;
     census.hash = FinishCensusHash(census.hash, m_width, m_height);
     m_generation = AddGenerations(m_generation, 1);
     m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;

@@ -17,22 +17,26 @@
 struct GridCensus;
 
 struct ColumnCensus {
-    std::int64_t newborn;
-    std::int64_t survivor; // not counted by the step's variant
-    std::int64_t wallLife; // not counted by the step's variant
+    std::int64_t newborn; // not counted by the step's AVX2 variant
+    std::int64_t survivor; // not counted by the step's AVX2 variant
+    std::int64_t wallLife; // not counted by the step's AVX2 variant
+    std::int64_t stateSum; // the state bytes added up; not by the full AVX2 variant
     std::uint64_t hash; // this column's alone
 };
 
 // Adds the column's counts to c and sets c.hash to its hash; keys from CensusKeys().
 void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c);
-// Need AVX2 at run time. The step's variant counts only the Newborn cells and hashes.
+// Need AVX2 at run time. The step's variant only adds up the states and hashes: with the live and
+// non-wall counts of the kernels and the wall-life count, the sum gives the other counts.
 void CensusColumnAvx2(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c);
 void StepCensusColumnAvx2(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c);
 
 const std::uint64_t* CensusKeys();
 
-// Columns x0..x1-1 of the buffer into `part` (counts added, the columns' mixed hashes summed);
-// with newbornOnly, the survivor and wall-life counts may stay out.
-void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, bool newbornOnly = false);
+// Columns x0..x1-1 of the buffer into `part` (counts added, the columns' mixed hashes summed).
+// With stateSum, the step's variant: the sum of the states is added there and the counts of
+// `part` may stay out.
+void CensusColumns(
+    const CellBuffer& cells, int x0, int x1, GridCensus& part, std::int64_t* stateSum = nullptr);
 // The grid's hash from the sum of its columns' and its size.
 std::uint64_t FinishCensusHash(std::uint64_t columnSum, int width, int height);

@@ -57,6 +57,7 @@ void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64
                 c.newborn += s == Newborn;
                 c.survivor += s == Survivor;
                 c.wallLife += s == WallLife;
+                c.stateSum += s;
                 packed[i] |= static_cast<std::uint8_t>(kClass[s & 7] << (2 * k));
             }
         }
@@ -73,10 +74,10 @@ void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64
     c.hash = hash;
 }
 
-void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, bool newbornOnly)
+void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, std::int64_t* stateSum)
 {
     const bool avx2 = CurrentStepPath() == StepPath::Avx2;
-    const auto column = !avx2 ? CensusColumnPlain : newbornOnly ? StepCensusColumnAvx2 : CensusColumnAvx2;
+    const auto column = !avx2 ? CensusColumnPlain : stateSum ? StepCensusColumnAvx2 : CensusColumnAvx2;
     const std::uint64_t* keys = CensusKeys();
     const int height = cells.Height();
     ColumnCensus c {};
@@ -90,6 +91,8 @@ void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, bo
     part.survivor += c.survivor;
     part.wallLife += c.wallLife;
     part.hash += sum;
+    if (stateSum)
+        *stateSum += c.stateSum;
 }
 
 std::uint64_t FinishCensusHash(std::uint64_t columnSum, int width, int height)
