@@ -59,20 +59,36 @@ public:
 
     CCellGrid& Grid() { return *m_grid; }
 
-    // The non-empty cells' box, in grid coordinates.
+    // The non-empty cells' box, in grid coordinates; empty stretches are skipped eight cells at a time.
     Box Bounds() const
     {
         Box b { INT32_MAX, INT32_MAX, -1, -1 };
+        const std::int32_t h = m_grid->m_height;
         for (std::int32_t x = 0; x < m_grid->m_width; ++x) {
             const std::uint8_t* c = m_grid->Column(x);
-            for (std::int32_t y = 0; y < m_grid->m_height; ++y) {
-                if (c[y] == Empty)
-                    continue;
-                b.x0 = std::min(b.x0, x);
-                b.x1 = std::max(b.x1, x);
-                b.y0 = std::min(b.y0, y);
-                b.y1 = std::max(b.y1, y);
+            std::int32_t y = 0;
+            for (; y + 8 <= h; y += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, c + y, 8);
+                if (word != 0)
+                    break;
             }
+            std::int32_t first = -1;
+            for (; y < h; ++y) {
+                if (c[y] != Empty) {
+                    first = y;
+                    break;
+                }
+            }
+            if (first < 0)
+                continue;
+            std::int32_t last = h - 1;
+            while (c[last] == Empty)
+                --last;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, first);
+            b.y1 = std::max(b.y1, last);
         }
         return b;
     }
@@ -108,17 +124,6 @@ public:
                 s.classes.push_back(kClassOf[c[y] & 7]);
         }
         return s;
-    }
-
-    std::int64_t Population() const
-    {
-        std::int64_t n = 0;
-        for (std::int32_t x = 0; x < m_grid->m_width; ++x) {
-            const std::uint8_t* c = m_grid->Column(x);
-            for (std::int32_t y = 0; y < m_grid->m_height; ++y)
-                n += IsLive(c[y]);
-        }
-        return n;
     }
 
     std::int32_t OriginX() const { return m_ox; }
@@ -212,7 +217,10 @@ IdentifyResult Identify(const CCellGrid& grid, const IdentifyRect* rect, const I
         const Box inPattern = b.Empty() ? b
                                         : Box { b.x0 + work.OriginX(), b.y0 + work.OriginY(),
                                               b.x1 + work.OriginX(), b.y1 + work.OriginY() };
-        seen.push_back({ hash, work.Population(), inPattern });
+        // Classes 1 and 3 are the live ones: Newborn and Survivor, WallLife.
+        const auto population = std::count_if(
+            shape.classes.begin(), shape.classes.end(), [](std::uint8_t c) { return c == 1 || c == 3; });
+        seen.push_back({ hash, static_cast<std::int64_t>(population), inPattern });
 
         if (candidate && g == candidate->generation + candidate->period) {
             const Shape& old = candidate->shape;
