@@ -185,6 +185,64 @@ IdentifyRect Clip(const CCellGrid& grid, const IdentifyRect* rect)
         static_cast<std::int32_t>(y1 - y0) };
 }
 
+struct Generation {
+    std::uint64_t hash;
+    std::int64_t population;
+    Box box; // pattern coordinates
+};
+
+struct Candidate {
+    std::int64_t generation;
+    std::int64_t period;
+    Shape shape;
+};
+
+// The result once generation `start` + `period` (`now`) has been seen to repeat `start` (`then`).
+IdentifyResult Describe(const std::vector<Generation>& seen, std::int64_t start, std::int64_t period,
+    const Shape& now, const Shape& then, std::int64_t generations)
+{
+    IdentifyResult result;
+    const std::int64_t p = period;
+    // Back while each generation's hash equals that of the one a period later.
+    std::int64_t from = start;
+    while (from > 0
+        && seen[static_cast<std::size_t>(from - 1)].hash == seen[static_cast<std::size_t>(from - 1 + p)].hash)
+        --from;
+    result.from = from;
+    result.period = p;
+    result.dx = now.x - then.x;
+    result.dy = now.y - then.y;
+    result.generations = generations;
+    Box box { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
+    std::int64_t total = 0;
+    result.populationMin = INT64_MAX;
+    // Over the period from the first generation that repeats.
+    for (std::int64_t k = from; k < from + p; ++k) {
+        const Generation& gen = seen[static_cast<std::size_t>(k)];
+        result.populationMin = std::min(result.populationMin, gen.population);
+        result.populationMax = std::max(result.populationMax, gen.population);
+        total += gen.population;
+        if (!gen.box.Empty())
+            box = { std::min(box.x0, gen.box.x0), std::min(box.y0, gen.box.y0), std::max(box.x1, gen.box.x1),
+                std::max(box.y1, gen.box.y1) };
+    }
+    result.populationAverage = static_cast<double>(total) / static_cast<double>(p);
+    if (box.x1 >= box.x0)
+        result.box = { box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1 };
+    const bool mortal
+        = std::any_of(now.classes.begin(), now.classes.end(), [](std::uint8_t c) { return c == 1; });
+    if (result.dx != 0 || result.dy != 0) {
+        result.kind = IdentifiedKind::Spaceship;
+        result.speed = SpeedText(result.dx, result.dy, p);
+        result.direction = DirectionText(result.dx, result.dy);
+    } else {
+        result.kind = !mortal ? IdentifiedKind::Empty
+            : p == 1          ? IdentifiedKind::StillLife
+                              : IdentifiedKind::Oscillator;
+    }
+    return result;
+}
+
 } // namespace
 
 IdentifyResult Identify(const CCellGrid& grid, const IdentifyRect* rect, const IdentifyOptions& options)
@@ -193,18 +251,8 @@ IdentifyResult Identify(const CCellGrid& grid, const IdentifyRect* rect, const I
     const IdentifyRect r = Clip(grid, rect);
     Work work(grid, r);
 
-    struct Generation {
-        std::uint64_t hash;
-        std::int64_t population;
-        Box box; // pattern coordinates
-    };
     std::vector<Generation> seen;
     std::unordered_map<std::uint64_t, std::int64_t> lastSeen;
-    struct Candidate {
-        std::int64_t generation;
-        std::int64_t period;
-        Shape shape;
-    };
     std::unique_ptr<Candidate> candidate;
     bool inPlace = false;
 
@@ -225,54 +273,14 @@ IdentifyResult Identify(const CCellGrid& grid, const IdentifyRect* rect, const I
         if (candidate && g == candidate->generation + candidate->period) {
             const Shape& old = candidate->shape;
             if (hash == seen[static_cast<std::size_t>(candidate->generation)].hash && shape.width == old.width
-                && shape.height == old.height && shape.classes == old.classes) {
-                const std::int64_t p = candidate->period;
-                const std::int64_t s = candidate->generation;
-                std::int64_t from = s;
-                while (from > 0
-                    && seen[static_cast<std::size_t>(from - 1)].hash
-                        == seen[static_cast<std::size_t>(from - 1 + p)].hash)
-                    --from;
-                result.from = from;
-                result.period = p;
-                result.dx = shape.x - old.x;
-                result.dy = shape.y - old.y;
-                result.generations = g;
-                Box box { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
-                std::int64_t total = 0;
-                result.populationMin = INT64_MAX;
-                // Over the period from the first generation that repeats.
-                for (std::int64_t k = from; k < from + p; ++k) {
-                    const Generation& gen = seen[static_cast<std::size_t>(k)];
-                    result.populationMin = std::min(result.populationMin, gen.population);
-                    result.populationMax = std::max(result.populationMax, gen.population);
-                    total += gen.population;
-                    if (!gen.box.Empty())
-                        box = { std::min(box.x0, gen.box.x0), std::min(box.y0, gen.box.y0),
-                            std::max(box.x1, gen.box.x1), std::max(box.y1, gen.box.y1) };
-                }
-                result.populationAverage = static_cast<double>(total) / static_cast<double>(p);
-                if (box.x1 >= box.x0)
-                    result.box = { box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1 };
-                const bool mortal = std::any_of(
-                    shape.classes.begin(), shape.classes.end(), [](std::uint8_t c) { return c == 1; });
-                if (result.dx != 0 || result.dy != 0) {
-                    result.kind = IdentifiedKind::Spaceship;
-                    result.speed = SpeedText(result.dx, result.dy, p);
-                    result.direction = DirectionText(result.dx, result.dy);
-                } else if (!mortal) {
-                    result.kind = IdentifiedKind::Empty;
-                } else {
-                    result.kind = p == 1 ? IdentifiedKind::StillLife : IdentifiedKind::Oscillator;
-                }
-                return result;
-            }
+                && shape.height == old.height && shape.classes == old.classes)
+                return Describe(seen, candidate->generation, candidate->period, shape, old, g);
             candidate.reset();
         }
         if (!candidate) {
             const auto it = lastSeen.find(hash);
             if (it != lastSeen.end() && g - it->second <= options.maxPeriod)
-                candidate.reset(new Candidate { g, g - it->second, shape });
+                candidate = std::make_unique<Candidate>(Candidate { g, g - it->second, shape });
         }
         lastSeen[hash] = g;
 
