@@ -133,6 +133,7 @@ int main(int argc, char** argv)
         return 1;
 
     RegisterStepBenchmarks();
+    RegisterRunInsightBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPatternBenchmarks();
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
 
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();
+    all &= ReportRunInsightTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPatternTargets();

@@ -38,6 +38,7 @@ double MeasuredCounter(const std::string& name, const std::string& counter);
 void RecordCounter(const std::string& name, const std::string& counter, double value);
 
 void RegisterStepBenchmarks();
+void RegisterRunInsightBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPatternBenchmarks();
@@ -46,6 +47,7 @@ void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
+bool ReportRunInsightTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPatternTargets();

@@ -22,7 +22,7 @@ struct UsageError {
 [[noreturn]] void Fail(std::string message) { throw UsageError { std::move(message) }; }
 
 // A whole decimal integer (optional sign, digits, nothing else) in lo..hi.
-std::optional<std::int32_t> ParseInt(std::string_view text, std::int64_t lo, std::int64_t hi)
+std::optional<std::int64_t> ParseInt(std::string_view text, std::int64_t lo, std::int64_t hi)
 {
     std::size_t i = 0;
     bool negative = false;
@@ -31,30 +31,35 @@ std::optional<std::int32_t> ParseInt(std::string_view text, std::int64_t lo, std
     if (i == text.size())
         return std::nullopt;
     std::int64_t v = 0;
+    bool tooLarge = false;
     for (; i < text.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-        if (v > std::int64_t(INT32_MAX) + 1)
-            v = std::int64_t(INT32_MAX) + 1; // far out of any range; stays out
+        const int digit = text[i] - '0';
+        if (v > (INT64_MAX - digit) / 10)
+            tooLarge = true; // far out of any range; stays out
+        else
+            v = v * 10 + digit;
     }
+    if (tooLarge)
+        return std::nullopt;
     if (negative)
         v = -v;
     if (v < lo || v > hi)
         return std::nullopt;
-    return static_cast<std::int32_t>(v);
+    return v;
 }
 
 std::string Quote(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 std::string RangeText(std::int64_t lo, std::int64_t hi)
 {
-    if (hi == INT32_MAX)
+    if (hi >= INT32_MAX)
         return "a whole number of " + std::to_string(lo) + " or more";
     return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
 }
 
-std::int32_t IntValue(
+std::int64_t IntValue(
     std::string_view word, std::string_view value, std::int64_t lo, std::int64_t hi, std::string_view what)
 {
     const auto v = ParseInt(value, lo, hi);
@@ -74,8 +79,8 @@ void PairValue(std::string_view word, std::string_view value, std::int64_t lo, s
     if (!first || !second)
         Fail("bad value in " + Quote(word) + ": expected " + std::string(what) + ", each "
             + RangeText(lo, hi));
-    a = *first;
-    b = *second;
+    a = static_cast<std::int32_t>(*first);
+    b = static_cast<std::int32_t>(*second);
 }
 
 void ParseRuleHalf(std::string_view word, std::string_view digits, std::uint8_t (&flags)[9])
@@ -126,6 +131,7 @@ constexpr Plain kPlain[] = {
     { "reverse-ud", CliOpKind::ReverseUD },
     { "clear", CliOpKind::Clear },
     { "center", CliOpKind::Center },
+    { "identify", CliOpKind::Identify },
 };
 struct Valued {
     std::string_view name;
@@ -134,6 +140,7 @@ struct Valued {
 };
 constexpr Valued kValued[] = {
     { "evolve", CliOpKind::Evolve, "evolve=N" },
+    { "until-settled", CliOpKind::UntilSettled, "until-settled=MAX" },
     { "move", CliOpKind::Move, "move=DX,DY" },
     { "random", CliOpKind::Random, "random=PERCENT" },
     { "topology", CliOpKind::Topology, "topology=KEYWORD" },
@@ -167,11 +174,17 @@ CliOperation ParseOperation(const std::string& word)
         op.kind = v.kind;
         switch (v.kind) {
         case CliOpKind::Evolve:
-            op.a = IntValue(word, *value, 0, INT32_MAX, "the number of generations");
+            op.a = IntValue(word, *value, 0, INT64_MAX, "the number of generations");
             break;
-        case CliOpKind::Move:
-            PairValue(word, *value, -kMaxOffset, kMaxOffset, "two offsets DX,DY", op.a, op.b);
+        case CliOpKind::UntilSettled:
+            op.a = IntValue(word, *value, 0, INT64_MAX, "the most generations");
             break;
+        case CliOpKind::Move: {
+            std::int32_t dx = 0;
+            PairValue(word, *value, -kMaxOffset, kMaxOffset, "two offsets DX,DY", dx, op.b);
+            op.a = dx;
+            break;
+        }
         case CliOpKind::Random:
             op.a = IntValue(word, *value, 0, 100, "the percentage");
             break;
@@ -181,15 +194,19 @@ CliOperation ParseOperation(const std::string& word)
         case CliOpKind::Rule:
             ParseRule(word, *value, op);
             break;
-        case CliOpKind::Resize:
-            PairValue(word, *value, CCellGrid::kMinSize, CCellGrid::kMaxSize, "two sizes W,H", op.a, op.b);
+        case CliOpKind::Resize: {
+            std::int32_t width = 0;
+            PairValue(word, *value, CCellGrid::kMinSize, CCellGrid::kMaxSize, "two sizes W,H", width, op.b);
+            op.a = width;
             break;
+        }
         case CliOpKind::TurnLeft:
         case CliOpKind::TurnRight:
         case CliOpKind::ReverseLR:
         case CliOpKind::ReverseUD:
         case CliOpKind::Clear:
         case CliOpKind::Center:
+        case CliOpKind::Identify:
             break;
         }
         return op;
@@ -262,6 +279,12 @@ void Parse(const std::vector<std::string>& args, CliOptions& o)
                 o.cutMargin = true;
             } else if (word == "--info") {
                 o.info = true;
+            } else if (word == "--stats") {
+                if (!o.statsFile.empty())
+                    Fail("--stats given twice");
+                o.statsFile = next("a file name for the statistics (e.g. --stats run.csv)");
+                if (o.statsFile.empty() || o.statsFile == "-")
+                    Fail("--stats needs a file name (e.g. --stats run.csv)");
             } else {
                 Fail("unknown option " + Quote(word));
             }
@@ -319,6 +342,7 @@ std::string CliUsageHint() { return "Try 'tessarel-cli --help' for more informat
 std::string CliUsage()
 {
     return R"(Usage: tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--format FORMAT] [--info]
+                   [--stats FILE.csv]
 
 Reads INPUT into a grid, applies the operations in the order given and writes the result.
 Options may stand anywhere.
@@ -340,7 +364,15 @@ INPUT
   grid TORUS, PLAIN, KLEINLR or KLEINUD of that size.
 
 OPERATION
-  evolve=N              advance N generations (N >= 0)
+  evolve=N              advance N generations (0 or more, up to 9223372036854775807); once the
+                        grid is empty, still or repeats with a period up to 1000, whole
+                        cycles are skipped, so a settled grid reaches any N at once
+  until-settled=MAX     advance until the grid is empty, still or periodic (period up to
+                        1000; on a torus a pattern that comes back moved counts too), or
+                        for MAX generations; --info then says which, from when
+  identify              name the pattern on the grid: still life, oscillator or spaceship
+                        with period, population, bounding box and, for a spaceship, its
+                        speed and direction (key: value lines, before --info's)
   turn-left, turn-right turn a quarter (the topology turns with the grid)
   reverse-lr, reverse-ud
                         mirror left-right or up-down
@@ -368,7 +400,10 @@ OUTPUT
   --info                print size, topology, rule, generation, live cells, their bounding box
                         (bbox: X Y W H, or bbox: none) and density, the share of live cells
                         among those that are no wall (on standard error when the output goes to
-                        standard output)
+                        standard output); after until-settled also "settled: still from G" (or
+                        empty, period P, no) and, for a moving cycle, "displacement: DX DY"
+  --stats FILE.csv      write generation,population,births,deaths for every generation
+                        the evolve and until-settled operations step (not for skipped cycles)
   --help                this text
 
 A file that is replaced is written beside it first and renamed over it when complete, so a
@@ -383,5 +418,7 @@ Example:
   tessarel-cli gun.rle resize=2000,2000 center evolve=1000 -o out.rle
   tessarel-cli soup.tsl evolve=10 --export --cut-margin -o soup.txt
   tessarel-cli --import 10,10 glider.txt evolve=4 -o glider.tsl
+  tessarel-cli soup.tsl until-settled=100000 --stats soup.csv --info
+  tessarel-cli --import 10,10 glider.txt identify
 )";
 }

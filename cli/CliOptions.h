@@ -1,6 +1,6 @@
 // The command line of tessarel-cli, parsed without printing or exiting:
 //
-//   tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--format FORMAT] [--info]
+//   tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--format FORMAT] [--info] [--stats FILE.csv]
 //
 // Options may stand anywhere; operations keep their order. Values are checked as the window's
 // dialogs check them. A bad line gives a message naming the bad word (the caller exits 2).
@@ -14,7 +14,9 @@
 #include <vector>
 
 enum class CliOpKind {
-    Evolve, // a = steps (>= 0)
+    Evolve, // a = steps (0..INT64_MAX); a settled grid skips whole cycles
+    UntilSettled, // a = the most generations (0..INT64_MAX)
+    Identify,
     TurnLeft,
     TurnRight,
     ReverseLR,
@@ -30,7 +32,7 @@ enum class CliOpKind {
 
 struct CliOperation {
     CliOpKind kind = CliOpKind::Clear;
-    std::int32_t a = 0;
+    std::int64_t a = 0;
     std::int32_t b = 0;
     std::uint8_t born[9] = {};
     std::uint8_t survive[9] = {};
@@ -56,6 +58,7 @@ struct CliOptions {
     std::string space = ".";
 
     bool info = false;
+    std::string statsFile; // --stats: generation, population, births, deaths of every evolve
 };
 
 struct CliParseResult {

@@ -2,6 +2,7 @@
 
 #include "CByteStream.h"
 #include "CCellGrid.h"
+#include "CEvolvePoller.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
 #include "CIStreamByteStream.h"
@@ -9,8 +10,10 @@
 #include "CSaveFile.h"
 #include "CenterLiveCells.h"
 #include "DocumentFile.h"
+#include "EvolveSettled.h"
 #include "GridCells.h"
 #include "GridFile.h"
+#include "Identify.h"
 #include "PatternIO.h"
 #include "TextPicture.h"
 
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
@@ -62,25 +66,50 @@ void PrintInfo(std::ostream& out, const CCellGrid& grid)
     out << "density: " << density << '\n';
 }
 
-// Evolves in slices so that a long run can show how far it got; the result is the same as one
-// Evolve(steps), since a slice boundary changes nothing in the step.
-void Evolve(CCellGrid& grid, std::int32_t steps, std::ostream* progress)
+// Shows how far a long run got, on a terminal.
+class CProgressPoller : public CEvolvePoller {
+public:
+    explicit CProgressPoller(std::ostream& out)
+        : m_out(out)
+    {
+    }
+    bool Poll(std::int64_t done, std::int64_t total) override
+    {
+        if (done > 0)
+            m_out << "\revolve: " << done << " of " << total << " generations" << std::flush;
+        return false;
+    }
+    void Finish(std::int64_t done, std::int64_t total)
+    {
+        m_out << "\revolve: " << done << " of " << total << " generations\n";
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+// evolve and until-settled: through EvolveSettled, which skips the cycles of a settled grid and
+// gives the grid of plain stepping; with --stats every generation stepped is a row.
+Settlement Evolve(
+    CCellGrid& grid, std::int64_t steps, bool untilSettled, std::ostream* progress, CliRunRecord* record)
 {
     const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
-    const bool show = progress != nullptr && cells * steps >= (std::int64_t(1) << 30);
-    if (!show) {
-        grid.Evolve(steps);
-        return;
+    const bool show = progress != nullptr && steps >= ((std::int64_t(1) << 30) + cells - 1) / cells;
+    CProgressPoller poller(show ? *progress : std::cerr);
+    SettledRunOptions options;
+    options.untilSettled = untilSettled;
+    options.moving = untilSettled;
+    options.poller = show ? &poller : nullptr;
+    std::ostream* stats = record ? record->stats : nullptr;
+    if (stats) {
+        options.onGeneration = [stats](const CCellGrid& g, const StepChange& c) {
+            *stats << g.m_generation << ',' << c.population << ',' << c.births << ',' << c.deaths << '\n';
+        };
     }
-    const std::int32_t slice
-        = static_cast<std::int32_t>(std::max<std::int64_t>(1, (std::int64_t(1) << 26) / cells));
-    for (std::int32_t done = 0; done < steps;) {
-        const std::int32_t n = std::min(slice, steps - done);
-        grid.Evolve(n);
-        done += n;
-        *progress << "\revolve: " << done << " of " << steps << " generations" << std::flush;
-    }
-    *progress << '\n';
+    const SettledRun run = EvolveSettled(grid, steps, options);
+    if (show)
+        poller.Finish(run.done, steps);
+    return run.settlement;
 }
 
 // The size whose buffers an operation may need, for the message when memory runs out.
@@ -169,18 +198,37 @@ int Run(const CliOptions& o, const CliStreams& streams)
 {
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
-        PatternInfo info;
-        const std::unique_ptr<CCellGrid> pGrid = ReadInput(o, info, streams);
+        PatternInfo patternInfo;
+        const std::unique_ptr<CCellGrid> pGrid = ReadInput(o, patternInfo, streams);
         CCellGrid& grid = *pGrid;
+        CliRunRecord record;
+        std::ofstream stats;
+        if (!o.statsFile.empty()) {
+            stats.open(o.statsFile, std::ios::out | std::ios::trunc);
+            if (!stats)
+                throw Failure { "cannot write '" + o.statsFile + "': " + LastErrorReason("cannot open") };
+            stats << "generation,population,births,deaths\n";
+            record.stats = &stats;
+        }
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
-            ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr);
+            ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr, &record);
         }
         needed = { grid.m_width, grid.m_height };
+        if (stats.is_open()) {
+            stats.close();
+            if (!stats)
+                throw Failure { "cannot write '" + o.statsFile + "': " + LastErrorReason("write error") };
+        }
         if (o.hasOutput)
-            WriteOutput(o, grid, info, streams);
-        if (o.info)
-            PrintInfo(ToStandardOutput(o) ? *streams.err : *streams.out, grid);
+            WriteOutput(o, grid, patternInfo, streams);
+        std::ostream& info = ToStandardOutput(o) ? *streams.err : *streams.out;
+        info << record.identified;
+        if (o.info) {
+            PrintInfo(info, grid);
+            if (record.watched)
+                info << SettledText(record.settlement);
+        }
         streams.out->flush();
         return 0;
     } catch (const Failure& f) {
@@ -199,11 +247,42 @@ int Run(const CliOptions& o, const CliStreams& streams)
 
 } // namespace
 
-void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress)
+std::string SettledText(const Settlement& s)
+{
+    const std::string from = " from " + std::to_string(s.from) + "\n";
+    switch (s.kind) {
+    case SettledKind::Empty:
+        return "settled: empty" + from;
+    case SettledKind::Still:
+        return "settled: still" + from;
+    case SettledKind::Periodic:
+        return "settled: period " + std::to_string(s.period) + from
+            + (s.dx != 0 || s.dy != 0
+                    ? "displacement: " + std::to_string(s.dx) + " " + std::to_string(s.dy) + "\n"
+                    : std::string());
+    case SettledKind::No:
+        break;
+    }
+    return "settled: no\n";
+}
+
+void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress, CliRunRecord* record)
 {
     switch (op.kind) {
     case CliOpKind::Evolve:
-        Evolve(grid, op.a, progress);
+        Evolve(grid, op.a, false, progress, record);
+        break;
+    case CliOpKind::UntilSettled: {
+        const Settlement s = Evolve(grid, op.a, true, progress, record);
+        if (record) {
+            record->watched = true;
+            record->settlement = s;
+        }
+        break;
+    }
+    case CliOpKind::Identify:
+        if (record)
+            record->identified += IdentifyText(Identify(grid));
         break;
     case CliOpKind::TurnLeft:
         grid.TurnLeft();

@@ -218,6 +218,11 @@ void WriteCells(CArchive& ar, const CCellGrid& grid)
 
 } // namespace
 
+std::int32_t DocumentGeneration(std::int64_t generation)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(generation, INT32_MIN, INT32_MAX));
+}
+
 void AppendRun(char* line, int state, int count)
 {
     AppendRunAt(line, static_cast<int>(std::strlen(line)), state, count);
@@ -235,7 +240,8 @@ void WriteGrid(CArchive& ar, const CCellGrid& grid)
     ar.WriteString("\n");
     WriteRule(ar, grid.m_born);
     WriteRule(ar, grid.m_survive);
-    std::snprintf(line, sizeof line, "%d\n", grid.m_generation);
+    // The field is a 32-bit "%d" number: a count beyond it is kept as the nearest value it holds.
+    std::snprintf(line, sizeof line, "%d\n", DocumentGeneration(grid.m_generation));
     ar.WriteString(line);
 
     WriteCells(ar, grid);

@@ -68,7 +68,7 @@ TEST(CliOptions, DefaultsAndImport)
 struct OpCase {
     const char* word;
     CliOpKind kind;
-    int a;
+    std::int64_t a;
     int b;
     const char* rule; // "born/survive" as 9 + 9 flags, or null
 };
@@ -110,6 +110,10 @@ TEST_P(CliOperationTest, ParsesTheValue)
 INSTANTIATE_TEST_SUITE_P(Words, CliOperationTest,
     ::testing::Values(OpCase { "evolve=0", CliOpKind::Evolve, 0, 0, nullptr },
         OpCase { "evolve=2147483647", CliOpKind::Evolve, 2147483647, 0, nullptr },
+        OpCase { "evolve=9223372036854775807", CliOpKind::Evolve, INT64_MAX, 0, nullptr },
+        OpCase { "until-settled=0", CliOpKind::UntilSettled, 0, 0, nullptr },
+        OpCase { "until-settled=100000", CliOpKind::UntilSettled, 100000, 0, nullptr },
+        OpCase { "identify", CliOpKind::Identify, 0, 0, nullptr },
         OpCase { "move=-32000,32000", CliOpKind::Move, -32000, 32000, nullptr },
         OpCase { "move=+5,-0", CliOpKind::Move, 5, 0, nullptr },
         OpCase { "random=0", CliOpKind::Random, 0, 0, nullptr },
@@ -145,7 +149,12 @@ TEST_P(CliUsageErrorTest, NamesTheBadWord)
 
 INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
     ::testing::Values(BadCase { "", "no INPUT" }, BadCase { "new evolve=-1", "'evolve=-1'" },
-        BadCase { "new evolve=99999999999", "'evolve=99999999999'" }, BadCase { "new evolve=", "'evolve='" },
+        BadCase { "new evolve=9223372036854775808", "'evolve=9223372036854775808'" },
+        BadCase { "new evolve=99999999999999999999999", "'evolve=99999999999999999999999'" },
+        BadCase { "new until-settled=-5", "'until-settled=-5'" },
+        BadCase { "new until-settled", "'until-settled'" }, BadCase { "new identify=3", "'identify=3'" },
+        BadCase { "new --stats", "--stats needs" }, BadCase { "new --stats -", "--stats needs a file name" },
+        BadCase { "new --stats a --stats b", "--stats given twice" }, BadCase { "new evolve=", "'evolve='" },
         BadCase { "new evolve", "'evolve'" }, BadCase { "new evolve=1x", "'evolve=1x'" },
         BadCase { "new move=32001,0", "'move=32001,0'" }, BadCase { "new move=1", "'move=1'" },
         BadCase { "new move=1,2,3", "'move=1,2,3'" }, BadCase { "new random=101", "'random=101'" },

@@ -128,6 +128,91 @@ TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
     EXPECT_EQ(piped.out, info.out) << "- reads standard input";
 }
 
+// The count is 64-bit in the tool; the document keeps the nearest value of its 32-bit field.
+TEST_F(CliRunTest, GenerationPastThirtyTwoBitsStaysPositive)
+{
+    Write("genmax.tsl", "Tessarel(Ver.4)\n16 16\nPLAIN\n000100000\n001100000\n2147483646\nA256");
+    const RunResult r = Cli("genmax.tsl evolve=10 -o out.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 2147483656\n"), std::string::npos) << r.out;
+    EXPECT_NE(Read("out.tsl").find("\n2147483647\nA256"), std::string::npos) << Read("out.tsl");
+}
+
+// until-settled and --info: which state the grid settled into, from when; --stats: a row for
+// every generation stepped.
+TEST_F(CliRunTest, UntilSettledAndStatistics)
+{
+    Write("blinker.txt", "OOO\n");
+    RunResult r = Cli("--import 10,10 blinker.txt until-settled=100 --info --stats b.csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("density: 0.0059288537549407111\nsettled: period 2 from 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(Read("b.csv"), "generation,population,births,deaths\n1,3,2,2\n2,3,2,2\n3,3,2,2\n4,3,2,2\n");
+
+    // Every evolve of the run adds its rows; an L of three cells becomes a block, which stays.
+    Write("ell.txt", "OO\nO.\n");
+    r = Cli("--import 10,10 ell.txt evolve=2 until-settled=50 --info --stats e.csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("settled: still from 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Read("e.csv"), "generation,population,births,deaths\n1,4,1,0\n2,4,0,0\n3,4,0,0\n4,4,0,0\n");
+
+    Write("domino.txt", "OO\n");
+    r = Cli("--import 10,10 domino.txt until-settled=50 --info");
+    EXPECT_NE(r.out.find("settled: empty from 1\n"), std::string::npos) << r.out;
+
+    // A glider on a torus comes back moved every four generations.
+    Write("glider.txt", ".O.\n..O\nOOO\n");
+    r = Cli("--import 6,6 glider.txt topology=TORUS until-settled=1000 --info");
+    EXPECT_NE(r.out.find("settled: period 4 from 0\ndisplacement: 1 1\n"), std::string::npos) << r.out;
+
+    // On a plain grid it flies for a while: not settled within 10 generations.
+    r = Cli("--import 20,20 glider.txt until-settled=10 --info");
+    EXPECT_NE(r.out.find("generation: 10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settled: no\n"), std::string::npos) << r.out;
+
+    r = Cli("new evolve=3 --stats no/such/folder/s.csv");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("'no/such/folder/s.csv'"), std::string::npos) << r.err;
+}
+
+// evolve=N skips the cycles of a settled grid: a billion generations of a blinker end at once,
+// in the phase and at the generation plain stepping gives.
+TEST_F(CliRunTest, EvolveJumpsAheadOnASettledGrid)
+{
+    Write("blinker.txt", "OOO\n");
+    const RunResult once = Cli("--import 10,10 blinker.txt evolve=1 -o once.tsl");
+    ASSERT_EQ(once.code, 0) << once.err;
+    const RunResult r = Cli("--import 10,10 blinker.txt evolve=1000000001 -o far.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 1000000001\n"), std::string::npos) << r.out;
+    CCellGrid a;
+    CCellGrid b;
+    ReadFromString(Read("once.tsl"), a);
+    ReadFromString(Read("far.tsl"), b);
+    EXPECT_EQ(b.m_generation, 1000000001);
+    for (int x = 0; x < a.m_width; ++x)
+        for (int y = 0; y < a.m_height; ++y)
+            ASSERT_EQ(a.GetCell(x, y), b.GetCell(x, y)) << x << ", " << y;
+}
+
+TEST_F(CliRunTest, IdentifyPrintsKeyValueLines)
+{
+    Write("lwss.txt", ".O..O\nO....\nO...O\nOOOO.\n");
+    RunResult r = Cli("--import 10,10 lwss.txt identify");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+        "identify: spaceship\nperiod: 4\ndisplacement: -2 0\nspeed: c/2\ndirection: orthogonal, west\n"
+        "population: 9 12 10.5\nbox: 8 10 7 5\nfrom: 0\n");
+    // With the document on standard output the lines go to standard error, before --info's.
+    Write("block.txt", "OO\nOO\n");
+    r = Cli("--import 10,10 block.txt identify -o - --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(
+        r.err.find("identify: still life\nperiod: 1\npopulation: 4 4 4\nbox: 10 10 2 2\nfrom: 0\nsize: "), 0u)
+        << r.err;
+}
+
 TEST_F(CliRunTest, ExportAndImportPictures)
 {
     Write("glider.txt", ".O.\n..O\nOOO\n");
