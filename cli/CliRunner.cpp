@@ -97,6 +97,13 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
+// An endless stream is imported only as far as it can change the picture.
+void WarnUnread(const CliStreams& streams, const std::string& name)
+{
+    *streams.err << "tessarel-cli: warning: the import of " << name
+                 << " stopped where no more of it could change the picture; the rest was left unread\n";
+}
+
 void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
 {
     if (o.input == "-") {
@@ -107,12 +114,14 @@ void ReadInput(const CliOptions& o, CCellGrid& grid, const CliStreams& streams)
             return;
         }
         // Two passes need the bytes twice: standard input goes to a temporary file once.
-        ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life);
+        if (!ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life))
+            WarnUnread(streams, "standard input");
         return;
     }
-    if (o.importPicture)
-        ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
-    else if (o.input != "new")
+    if (o.importPicture) {
+        if (!ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life))
+            WarnUnread(streams, o.input);
+    } else if (o.input != "new")
         LoadDocument(o.input, grid);
 }
 

@@ -238,30 +238,64 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
     ImportTwice(stream, grid, lrMargin, tbMargin, life, [&stream] { stream.Rewind(); });
 }
 
-void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life)
 {
     RequireLife(life);
     CFile spool;
     spool.OpenTemporary("a temporary copy of " + name);
+    const std::int64_t maxLines
+        = CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(tbMargin));
+    const std::int64_t maxLineBytes = static_cast<std::int64_t>(life.size())
+        * (CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(lrMargin)) + 1);
+    std::int64_t lines = 0;
+    std::int64_t lineBytes = 0;
+    bool complete = true;
     std::vector<char> buffer(65536);
-    while (const std::size_t n = in.Read(buffer.data(), buffer.size()))
-        spool.Write(buffer.data(), n);
+    while (complete) {
+        const std::size_t n = in.Read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        std::size_t keep = 0;
+        for (; keep < n; ++keep) {
+            if (buffer[keep] == '\n') {
+                lineBytes = 0;
+                if (++lines == maxLines) {
+                    ++keep;
+                    complete = false;
+                    break;
+                }
+            } else if (++lineBytes > maxLineBytes) {
+                buffer[keep++] = '\n'; // the line ends where it can no longer be measured
+                complete = false;
+                break;
+            }
+        }
+        spool.Write(buffer.data(), keep);
+        // Whether anything was left: only what the stream holds after the cut tells.
+        if (!complete && keep == n && lineBytes == 0 && in.Read(buffer.data(), 1) == 0)
+            complete = true;
+        if (!complete)
+            break;
+    }
     spool.SeekToBegin();
     ImportTwice(spool, grid, lrMargin, tbMargin, life);
     spool.Close();
+    return complete;
 }
 
-void ImportPictureFile(
+bool ImportPictureFile(
     const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life)
 {
     RequireLife(life);
     // Opened once: a file replaced between the passes can't mix two pictures, and a pipe or a
     // FIFO, which can't be read twice, is read once into a temporary copy.
     CFile file(path, CFile::modeRead);
+    bool complete = true;
     if (file.IsRegularFile())
         ImportTwice(file, grid, lrMargin, tbMargin, life);
     else
-        ImportPictureStream(file, path, grid, lrMargin, tbMargin, life);
+        complete = ImportPictureStream(file, path, grid, lrMargin, tbMargin, life);
     file.Close();
+    return complete;
 }

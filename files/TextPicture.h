@@ -64,12 +64,17 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
 void ImportPicture(
     std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
 // All three steps over a file, opened once; both passes read it, or, when it is no regular file
-// (a pipe, a FIFO, /dev/stdin), a temporary copy of it. A failure in the sizing pass leaves the
-// grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
-void ImportPictureFile(
+// (a pipe, a FIFO, /dev/stdin), a temporary copy of it as ImportPictureStream makes. A failure in
+// the sizing pass leaves the grid untouched. false when input was left unread (see below).
+// Throws CFileException, CGridMemoryError, std::invalid_argument.
+bool ImportPictureFile(
     const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
 // All three steps over a stream that can be read only once (standard input): its bytes are
 // copied into an unnamed temporary file that both passes read, so no more than a buffer is held
-// in memory. name is the stream's name for messages.
-void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+// in memory. name is the stream's name for messages. A stream may never end (/dev/zero, `yes`),
+// so the copy stops where more could hardly change the picture: after the line that can be the
+// grid's last row (32000 lines plus twice a negative top margin: no later line lands or adds a
+// row), or inside a line once it has more chunks than the grid can be wide (32000 plus twice a
+// negative side margin), which then ends there. false when input was left unread so.
+bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life);

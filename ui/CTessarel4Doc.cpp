@@ -69,7 +69,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
     }
     bool bInPlace = false;
     try {
-        CFile file(LocalPath(path), CFile::modeRead);
+        CFile file(LocalPath(path), CFile::modeRead | CFile::modeRegularOnly);
         CArchive ar(&file, CArchive::load);
         CCellGrid& live = *view->GetGrid();
         // A grid up to kCopyLimitCells is read into a copy that replaces it only once the whole

@@ -56,6 +56,7 @@ public:
     static void UseNamedTemporaries(bool named);
 
     const std::string& GetFilePath() const { return m_strTarget; }
+    std::string Name() const override { return m_strTarget; }
     // The temporary's path while it has a name, else empty (an unnamed one, a direct write).
     const std::string& TempPath() const { return m_strTemp; }
 
