@@ -248,8 +248,13 @@ bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& gr
         = CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(tbMargin));
     const std::int64_t maxLineBytes = static_cast<std::int64_t>(life.size())
         * (CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(lrMargin)) + 1);
+    // The most that the placing pass takes: each row of the largest grid, a chunk more and its
+    // line feed.
+    const std::int64_t maxBytes
+        = std::int64_t(CCellGrid::kMaxSize) * ((CCellGrid::kMaxSize + 1) * std::int64_t(life.size()) + 1);
     std::int64_t lines = 0;
     std::int64_t lineBytes = 0;
+    std::int64_t bytes = 0;
     bool complete = true;
     std::vector<char> buffer(65536);
     while (complete) {
@@ -265,13 +270,14 @@ bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& gr
                     complete = false;
                     break;
                 }
-            } else if (++lineBytes > maxLineBytes) {
-                buffer[keep++] = '\n'; // the line ends where it can no longer be measured
+            } else if (++lineBytes > maxLineBytes || bytes + std::int64_t(keep) >= maxBytes) {
+                buffer[keep++] = '\n'; // the line ends at the cut
                 complete = false;
                 break;
             }
         }
         spool.Write(buffer.data(), keep);
+        bytes += static_cast<std::int64_t>(keep);
         // Whether anything was left: only what the stream holds after the cut tells.
         if (!complete && keep == n && lineBytes == 0 && in.Read(buffer.data(), 1) == 0)
             complete = true;

@@ -74,7 +74,8 @@ bool ImportPictureFile(
 // in memory. name is the stream's name for messages. A stream may never end (/dev/zero, `yes`),
 // so the copy stops where more could hardly change the picture: after the line that can be the
 // grid's last row (32000 lines plus twice a negative top margin: no later line lands or adds a
-// row), or inside a line once it has more chunks than the grid can be wide (32000 plus twice a
-// negative side margin), which then ends there. false when input was left unread so.
+// row), inside a line once it has more chunks than the grid can be wide (32000 plus twice a
+// negative side margin), or past the most the placing can take (32000 rows of 32001 chunks and a
+// line feed); a line cut so ends there. false when input was left unread so.
 bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life);
