@@ -126,6 +126,13 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
+// An endless stream is imported only as far as it can change the picture.
+void WarnUnread(const CliStreams& streams, const std::string& name)
+{
+    *streams.err << "tessarel-cli: warning: the import of " << name
+                 << " stopped where no more of it could change the picture; the rest was left unread\n";
+}
+
 // The input as a grid of its own, with the name, author and comments it came with.
 std::unique_ptr<CCellGrid> ReadInput(const CliOptions& o, PatternInfo& info, const CliStreams& streams)
 {
@@ -134,9 +141,10 @@ std::unique_ptr<CCellGrid> ReadInput(const CliOptions& o, PatternInfo& info, con
         if (o.input == "-") {
             // Two passes need the bytes twice: standard input goes to a temporary file once.
             CIStreamByteStream in(streams.in, "standard input");
-            ImportPictureStream(in, "standard input", *grid, o.importLR, o.importTB, o.life);
-        } else {
-            ImportPictureFile(o.input, *grid, o.importLR, o.importTB, o.life);
+            if (!ImportPictureStream(in, "standard input", *grid, o.importLR, o.importTB, o.life))
+                WarnUnread(streams, "standard input");
+        } else if (!ImportPictureFile(o.input, *grid, o.importLR, o.importTB, o.life)) {
+            WarnUnread(streams, o.input);
         }
         return grid;
     }

@@ -20,17 +20,17 @@ OpenedFile Opened(LoadedPattern& loaded, std::unique_ptr<CCellGrid>& grid, std::
 
 } // namespace
 
-OpenedFile OpenGridFile(const std::string& path, std::unique_ptr<CCellGrid>& grid)
+OpenedFile OpenGridFile(const std::string& path, std::unique_ptr<CCellGrid>& grid, bool bRegularOnly)
 {
     bool touched = false;
     if (!ReadsInPlace(*grid)) {
         std::unique_ptr<CCellGrid> copy = grid->Clone();
         copy->m_density = grid->m_density; // reading keeps the density; Clone drops it
-        LoadedPattern loaded = ReadPatternFileInto(path, *copy, touched);
+        LoadedPattern loaded = ReadPatternFileInto(path, *copy, touched, bRegularOnly);
         return Opened(loaded, grid, std::move(copy));
     }
     try {
-        LoadedPattern loaded = ReadPatternFileInto(path, *grid, touched);
+        LoadedPattern loaded = ReadPatternFileInto(path, *grid, touched, bRegularOnly);
         return Opened(loaded, grid, std::move(grid));
     } catch (const CGridMemoryError&) {
         // The new size did not get its memory: the grid was left as it was.

@@ -27,8 +27,9 @@ struct OpenedFile {
 // get its memory leaves the grid unchanged (CGridMemoryError).
 // Throws CPatternError (bad content, naming the file and the line), CFileException (cannot open or
 // read) and std::bad_alloc with the grid unchanged, or CPartialReadError when an in-place read
-// failed after it had changed the grid.
-OpenedFile OpenGridFile(const std::string& path, std::unique_ptr<CCellGrid>& grid);
+// failed after it had changed the grid. With bRegularOnly anything but a regular file (a FIFO, a
+// device) is refused at once instead of being waited for or read without end.
+OpenedFile OpenGridFile(const std::string& path, std::unique_ptr<CCellGrid>& grid, bool bRegularOnly = false);
 
 // Writes the whole grid to path through a safe-replace file (on any failure the old file stays as
 // it was): in `format`, else in the format the name asks for (SaveFormatFromName), else as a

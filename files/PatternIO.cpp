@@ -394,10 +394,11 @@ LoadedPattern ReadPatternFile(const std::string& path)
     return ReadArchive(ar, path, file.IsRegularFile() ? &path : nullptr);
 }
 
-LoadedPattern ReadPatternFileInto(const std::string& path, CCellGrid& into, bool& bIntoTouched)
+LoadedPattern ReadPatternFileInto(
+    const std::string& path, CCellGrid& into, bool& bIntoTouched, bool bRegularOnly)
 {
     bIntoTouched = false;
-    CFile file(path, CFile::modeRead);
+    CFile file(path, bRegularOnly ? CFile::modeRead | CFile::modeRegularOnly : CFile::modeRead);
     CArchive ar(&file, CArchive::load);
     return ReadArchive(ar, path, file.IsRegularFile() ? &path : nullptr, { &into, &bIntoTouched });
 }

@@ -47,8 +47,10 @@ struct LoadedPattern {
 LoadedPattern ReadPatternFile(const std::string& path);
 // The same, except that a document (gzip-compressed or not) is read into `into` as the document
 // reader reads, in place and not cleared first, and the result's pGrid is then null. bIntoTouched
-// tells, also after a failure, whether the reader had begun to change `into`.
-LoadedPattern ReadPatternFileInto(const std::string& path, CCellGrid& into, bool& bIntoTouched);
+// tells, also after a failure, whether the reader had begun to change `into`. bRegularOnly refuses
+// anything but a regular file at once (CFile::modeRegularOnly).
+LoadedPattern ReadPatternFileInto(
+    const std::string& path, CCellGrid& into, bool& bIntoTouched, bool bRegularOnly = false);
 // The same over bytes in memory (the clipboard); name is what messages call them and what decides
 // between a text picture and plaintext.
 LoadedPattern ReadPatternBytes(std::string_view bytes, const std::string& name);

@@ -391,8 +391,20 @@ TEST_F(CliRunTest, DanglingLinkAsOutput)
     EXPECT_EQ(Read("dest.tsl"), WriteToString(CCellGrid {}));
 }
 
+// Whether the process holds a file in the test's folder open: its temporary, unnamed or not.
+bool WritesIntoFolder(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string file = fs::read_symlink(e.path(), error).string();
+        if (file.starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
 // Ctrl-C during a save: the tool ends by the signal, the old file stays and no temporary is left.
-// The signal is sent once the temporary is seen, so a run that ends before is tried again larger.
+// The signal is sent once the temporary is open, so a run that ends before is tried again larger.
 TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
 {
     Write("keep.tsl", "old");
@@ -411,12 +423,9 @@ TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
         int status = 0;
         bool sent = false;
         while (!sent && ::waitpid(child, &status, WNOHANG) == 0) {
-            for (const auto& e : fs::directory_iterator(m_dir)) {
-                if (e.path().extension() == ".tmp") {
-                    ::kill(child, SIGINT);
-                    sent = true;
-                    break;
-                }
+            if (WritesIntoFolder(child, fs::canonical(m_dir).string())) {
+                ::kill(child, SIGINT);
+                sent = true;
             }
         }
         // Once the signal is sent, the end comes without polling for it.
