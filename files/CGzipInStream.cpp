@@ -14,6 +14,8 @@ struct CGzipInStream::State {
     z_stream z {};
 };
 
+bool GzipBuilt() { return true; }
+
 bool IsGzip(const void* bytes, std::size_t size)
 {
     const auto* b = static_cast<const unsigned char*>(bytes);

@@ -30,5 +30,7 @@ private:
     bool m_bInputEnd = false;
 };
 
+// Whether this build reads and writes gzip data (it was built with zlib).
+bool GzipBuilt();
 // Whether bytes start with gzip's magic bytes 1f 8b.
 bool IsGzip(const void* bytes, std::size_t size);

@@ -1,11 +1,10 @@
 #include "RleFile.h"
 
+#include "ByteMask.h"
 #include "CGridMemoryError.h"
 #include "CThreadPool.h"
 #include "GridCells.h"
 #include "RowBand.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -769,19 +768,15 @@ private:
 // up to 31 bytes past end, into the band's row padding, and those bits are masked off.
 void WriteRow(RunWriter& out, const std::uint8_t* row, std::int32_t left, std::int32_t end, bool multiState)
 {
-    const auto at
-        = [&](std::int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)); };
+    const auto at = [&](std::int32_t i) { return bytemask::Load16(row + i); };
     const auto letter = [&](std::int32_t i) {
         return multiState ? ".ABCD"[row[i] < kCellStateCount ? row[i] : 0] : row[i] != Empty ? 'o' : 'b';
     };
-    const __m128i zero = _mm_setzero_si128();
     const auto emptyBits = [&](std::int32_t i) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i), zero)))
-            | static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i + 16), zero))) << 16;
+        return bytemask::Equal(at(i), 0) | bytemask::Equal(at(i + 16), 0) << 16;
     };
     const auto sameBits = [&](std::int32_t i) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i), at(i - 1))))
-            | static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(i + 16), at(i + 15)))) << 16;
+        return bytemask::EqualBytes(at(i), at(i - 1)) | bytemask::EqualBytes(at(i + 16), at(i + 15)) << 16;
     };
     std::int32_t start = left;
     for (std::int32_t x = left + 1; x < end; x += 32) {

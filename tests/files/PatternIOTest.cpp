@@ -1,6 +1,7 @@
 #include "PatternIO.h"
 
 #include "CFileException.h"
+#include "CGzipInStream.h"
 #include "CGzipOutStream.h"
 #include "CMemoryStream.h"
 #include "DocumentText.h"
@@ -175,6 +176,8 @@ class PatternFileTest : public TempFolderTest { };
 
 TEST_F(PatternFileTest, GzipIsFoundByItsBytesWhateverTheName)
 {
+    if (!GzipBuilt())
+        GTEST_SKIP() << "built without zlib";
     const std::string rle = "#N g\nx = 3, y = 3, rule = B3/S23:T20,20\nbo$2bo$3o!\n";
     WriteText(Path("glider.txt"), Gzip(rle));
     const LoadedPattern p = ReadPatternFile(Path("glider.txt"));
@@ -210,6 +213,8 @@ TEST_F(PatternFileTest, WritesEachFormatByNameAndReadsItBack)
         SCOPED_TRACE(name);
         const auto format = SaveFormatFromName(name);
         ASSERT_TRUE(format.has_value());
+        if (format->bGzip && !GzipBuilt())
+            continue;
         WritePatternFile(Path(name), *grid, PatternInfo { "n", "", {} }, *format);
         const LoadedPattern back = ReadPatternFile(Path(name));
         EXPECT_EQ(back.format, format->format);
@@ -238,6 +243,8 @@ TEST_F(PatternFileTest, PlaintextAndMacrocellByNameAndBack)
         SCOPED_TRACE(name);
         const auto format = SaveFormatFromName(name);
         ASSERT_TRUE(format.has_value());
+        if (format->bGzip && !GzipBuilt())
+            continue;
         WritePatternFile(Path(name), grid, PatternInfo { "n", "", {} }, *format);
         const LoadedPattern back = ReadPatternFile(Path(name));
         EXPECT_EQ(back.format, format->format);
