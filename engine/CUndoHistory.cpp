@@ -81,11 +81,13 @@ void CUndoHistory::MarkClean() { m_nCleanId = Position(); }
 
 bool CUndoHistory::IsClean() const { return Position() == m_nCleanId; }
 
-void CUndoHistory::Clear()
+void CUndoHistory::Clear(bool bClean)
 {
     m_done.clear();
     m_undone.clear();
-    m_nBaseId = m_nCleanId = m_nNextId++;
+    m_nBaseId = m_nNextId++;
+    if (bClean)
+        m_nCleanId = m_nBaseId;
 }
 
 std::size_t CUndoHistory::Bytes() const

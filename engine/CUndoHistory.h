@@ -41,8 +41,9 @@ public:
     void MarkClean();
     // Whether the grid is at the point last marked clean (at the start: with no steps done).
     bool IsClean() const;
-    // Forgets every step; the grid as it is becomes the clean point.
-    void Clear();
+    // Forgets every step; the grid as it is becomes the clean point, or (bClean false, after a
+    // change done without undo) no point of the history is clean any more.
+    void Clear(bool bClean = true);
 
     std::size_t Bytes() const;
     std::size_t UndoCount() const { return m_done.size(); }

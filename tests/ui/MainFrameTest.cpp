@@ -46,6 +46,7 @@ void MainFrameTest::menuBarIsTheTable()
     QVERIFY(w.started);
     const QString expected = QStringLiteral(
         "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|E&xit\n"
+        "&Edit: &Undo\tCtrl+Z|&Redo\tCtrl+Shift+Z\n"
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
         "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
