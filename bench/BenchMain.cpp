@@ -136,6 +136,7 @@ int main(int argc, char** argv)
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPaintBenchmarks();
+    RegisterUndoBenchmarks();
     const double loadBefore = LoadAverage();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPaintTargets();
+    all &= ReportUndoTargets();
     std::printf("%s\n\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     PrintTable(stdout, loadBefore);
     std::fflush(stdout);

@@ -41,12 +41,14 @@ void RegisterStepBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPaintBenchmarks();
+void RegisterUndoBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPaintTargets();
+bool ReportUndoTargets();
 
 // A measured figure: the median over the repetitions and their spread.
 struct Measured {

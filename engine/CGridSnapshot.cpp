@@ -21,28 +21,30 @@ constexpr std::uint8_t kRaw = 0x40;
 constexpr std::uint8_t kList = 0x80; // | count 1..15: a byte a live cell, row | (state - 1) << 6
 constexpr int kMaxList = 15;
 
-bool AllZero(const std::uint8_t* p, int n)
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+std::uint64_t Word(const std::uint8_t* p)
 {
-    if (n == kChunk) {
-        std::uint64_t words[kChunk / 8];
-        std::memcpy(words, p, sizeof words);
-        std::uint64_t any = 0;
-        for (std::uint64_t w : words)
-            any |= w;
-        return any == 0;
-    }
-    return std::all_of(p, p + n, [](std::uint8_t c) { return c == 0; });
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-void PackBits(std::vector<std::uint8_t>& out, const std::uint8_t* p, int n, int bits)
+// Bit 0 of each byte of w set where the byte is not zero; w's bytes are below 8.
+std::uint64_t NonZero(std::uint64_t w) { return (w | w >> 1 | w >> 2) & kOnes; }
+
+// The bit 0s of the eight bytes of `ones` (each 0 or 1) as one byte, byte 0 in bit 0.
+std::uint8_t GatherBits(std::uint64_t ones)
 {
-    const int perByte = 8 / bits;
-    for (int i = 0; i < n; i += perByte) {
-        std::uint8_t b = 0;
-        for (int j = 0; j < perByte && i + j < n; ++j)
-            b |= static_cast<std::uint8_t>(p[i + j] << (j * bits));
-        out.push_back(b);
-    }
+    return static_cast<std::uint8_t>((ones * 0x0102040810204080ull) >> 56);
+}
+
+// Eight cells of at most 2 bits into two bytes, cell 0 in the low bits of the first.
+std::uint16_t PackTwoBits(std::uint64_t w)
+{
+    w = (w | w >> 6) & 0x000f000f000f000full;
+    w = (w | w >> 12) & 0x000000ff000000ffull;
+    return static_cast<std::uint16_t>(w | w >> 24);
 }
 
 void UnpackBits(const std::uint8_t*& in, std::uint8_t* p, int n, int bits)
@@ -56,69 +58,156 @@ void UnpackBits(const std::uint8_t*& in, std::uint8_t* p, int n, int bits)
     }
 }
 
-// Appends the code of one column of h cells.
-void EncodeColumn(std::vector<std::uint8_t>& out, const std::uint8_t* col, int h)
+// A whole chunk of states below 8, eight cells a word. Returns the end, or null when a
+// state of 8 or more needs the general path.
+std::uint8_t* EncodeStates(std::uint8_t* out, const std::uint8_t* p)
 {
-    std::size_t runAt = SIZE_MAX; // where the count of the last run is, while it can grow
+    std::uint64_t words[kChunk / 8], nonZero[kChunk / 8];
+    std::uint64_t any = 0, above4 = 0;
+    int live = 0;
+    for (int k = 0; k < kChunk / 8; ++k) {
+        words[k] = Word(p + 8 * k);
+        any |= words[k];
+    }
+    if (any & 0xf8f8f8f8f8f8f8f8ull)
+        return nullptr;
+    for (int k = 0; k < kChunk / 8; ++k) {
+        nonZero[k] = NonZero(words[k]);
+        live += __builtin_popcountll(nonZero[k]);
+        above4 |= words[k] >> 2 & (words[k] | words[k] >> 1) & kOnes;
+    }
+    std::uint8_t single = 0;
+    bool oneState = true;
+    for (int k = 0; k < kChunk / 8 && oneState; ++k) {
+        if (!nonZero[k])
+            continue;
+        if (!single)
+            single = static_cast<std::uint8_t>(words[k] >> __builtin_ctzll(nonZero[k]));
+        oneState = (words[k] ^ single * nonZero[k]) == 0;
+    }
+    const std::uint8_t bits = static_cast<std::uint8_t>(
+        any | any >> 8 | any >> 16 | any >> 24 | any >> 32 | any >> 40 | any >> 48 | any >> 56);
+    const int listBytes = live <= kMaxList && !above4 ? live : 1 << 30;
+    const int mapBytes = oneState ? kChunk / 8 : 1 << 30;
+    const int packedBytes = bits <= 3 ? kChunk / 4 : kChunk / 2;
+    if (listBytes <= mapBytes && listBytes <= packedBytes) {
+        *out++ = static_cast<std::uint8_t>(kList | live);
+        for (int k = 0; k < kChunk / 8; ++k) {
+            for (std::uint64_t m = nonZero[k]; m; m &= m - 1) {
+                const int i = 8 * k + __builtin_ctzll(m) / 8;
+                *out++ = static_cast<std::uint8_t>(i | (p[i] - 1) << 6);
+            }
+        }
+    } else if (mapBytes <= packedBytes) {
+        *out++ = static_cast<std::uint8_t>(kBitMap | single);
+        for (int k = 0; k < kChunk / 8; ++k)
+            *out++ = GatherBits(nonZero[k]);
+    } else if (bits <= 3) {
+        *out++ = kTwoBits;
+        for (int k = 0; k < kChunk / 8; ++k) {
+            const std::uint16_t two = PackTwoBits(words[k]);
+            std::memcpy(out, &two, sizeof two);
+            out += sizeof two;
+        }
+    } else {
+        *out++ = kFourBits;
+        for (int i = 0; i < kChunk; i += 2)
+            *out++ = static_cast<std::uint8_t>(p[i] | p[i + 1] << 4);
+    }
+    return out;
+}
+
+// Any chunk of n cells (the last of a column may be short): a list, a bit map, 2 or 4 bits a
+// cell or the bytes as they are, whichever is smallest.
+std::uint8_t* EncodeAny(std::uint8_t* out, const std::uint8_t* p, int n)
+{
+    int live = 0;
+    std::uint8_t maxState = 0, single = 0;
+    bool oneState = true;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t c = p[i];
+        maxState = std::max(maxState, c);
+        if (c) {
+            ++live;
+            if (single && c != single)
+                oneState = false;
+            single = c;
+        }
+    }
+    const int listBytes = (live <= kMaxList && maxState <= 4) ? live : 1 << 30;
+    const int mapBytes = (oneState && maxState <= 15) ? (n + 7) / 8 : 1 << 30;
+    const int packedBytes = maxState <= 3 ? (n + 3) / 4 : maxState <= 15 ? (n + 1) / 2 : n;
+    if (listBytes <= mapBytes && listBytes <= packedBytes) {
+        *out++ = static_cast<std::uint8_t>(kList | live);
+        for (int i = 0; i < n; ++i)
+            if (p[i])
+                *out++ = static_cast<std::uint8_t>(i | (p[i] - 1) << 6);
+    } else if (mapBytes <= packedBytes) {
+        *out++ = static_cast<std::uint8_t>(kBitMap | single);
+        for (int i = 0; i < n; i += 8) {
+            std::uint8_t b = 0;
+            for (int j = 0; j < 8 && i + j < n; ++j)
+                b |= static_cast<std::uint8_t>((p[i + j] != 0) << j);
+            *out++ = b;
+        }
+    } else if (maxState <= 15) {
+        const int bits = maxState <= 3 ? 2 : 4;
+        const int perByte = 8 / bits;
+        *out++ = bits == 2 ? kTwoBits : kFourBits;
+        for (int i = 0; i < n; i += perByte) {
+            std::uint8_t b = 0;
+            for (int j = 0; j < perByte && i + j < n; ++j)
+                b |= static_cast<std::uint8_t>(p[i + j] << (j * bits));
+            *out++ = b;
+        }
+    } else {
+        *out++ = kRaw;
+        std::memcpy(out, p, static_cast<std::size_t>(n));
+        out += n;
+    }
+    return out;
+}
+
+// The most bytes the code of a column of h cells can take.
+std::size_t MaxColumnBytes(int h)
+{
+    return static_cast<std::size_t>((h + kChunk - 1) / kChunk) * (kChunk + 3);
+}
+
+// Writes the code of one column of h cells into `out`, which has MaxColumnBytes; returns the end.
+std::uint8_t* EncodeColumn(std::uint8_t* out, const std::uint8_t* col, int h)
+{
+    std::uint8_t* run = nullptr; // the count of the last run, while it can grow
     for (int y = 0; y < h; y += kChunk) {
         const int n = std::min(kChunk, h - y);
         const std::uint8_t* p = col + y;
-        std::uint8_t first = p[0];
-        bool uniform = first == 0 ? AllZero(p, n)
-                                  : std::all_of(p, p + n, [first](std::uint8_t c) { return c == first; });
+        const std::uint8_t first = p[0];
+        bool uniform;
+        if (n == kChunk) {
+            const std::uint64_t pattern = first * kOnes;
+            std::uint64_t diff = 0;
+            for (int k = 0; k < kChunk / 8; ++k)
+                diff |= Word(p + 8 * k) ^ pattern;
+            uniform = diff == 0;
+        } else {
+            uniform = std::all_of(p, p + n, [first](std::uint8_t c) { return c == first; });
+        }
         if (uniform) {
-            if (runAt != SIZE_MAX && out[runAt - 1] == first && out[runAt] < 255) {
-                ++out[runAt];
+            if (run && run[-1] == first && *run < 255) {
+                ++*run;
             } else {
-                out.push_back(kRun);
-                out.push_back(first);
-                out.push_back(1);
-                runAt = out.size() - 1;
+                *out++ = kRun;
+                *out++ = first;
+                run = out;
+                *out++ = 1;
             }
             continue;
         }
-        runAt = SIZE_MAX;
-        int live = 0;
-        std::uint8_t maxState = 0;
-        std::uint8_t single = 0;
-        bool oneState = true;
-        for (int i = 0; i < n; ++i) {
-            const std::uint8_t c = p[i];
-            maxState = std::max(maxState, c);
-            if (c) {
-                ++live;
-                if (single && c != single)
-                    oneState = false;
-                single = c;
-            }
-        }
-        const int listBytes = (live <= kMaxList && maxState <= 4) ? live : 1 << 30;
-        const int mapBytes = (oneState && maxState <= 15) ? (n + 7) / 8 : 1 << 30;
-        const int packedBytes = maxState <= 3 ? (n + 3) / 4 : maxState <= 15 ? (n + 1) / 2 : n;
-        if (listBytes <= mapBytes && listBytes <= packedBytes) {
-            out.push_back(static_cast<std::uint8_t>(kList | live));
-            for (int i = 0; i < n; ++i)
-                if (p[i])
-                    out.push_back(static_cast<std::uint8_t>(i | (p[i] - 1) << 6));
-        } else if (mapBytes <= packedBytes) {
-            out.push_back(static_cast<std::uint8_t>(kBitMap | single));
-            for (int i = 0; i < n; i += 8) {
-                std::uint8_t b = 0;
-                for (int j = 0; j < 8 && i + j < n; ++j)
-                    b |= static_cast<std::uint8_t>((p[i + j] != 0) << j);
-                out.push_back(b);
-            }
-        } else if (maxState <= 3) {
-            out.push_back(kTwoBits);
-            PackBits(out, p, n, 2);
-        } else if (maxState <= 15) {
-            out.push_back(kFourBits);
-            PackBits(out, p, n, 4);
-        } else {
-            out.push_back(kRaw);
-            out.insert(out.end(), p, p + n);
-        }
+        run = nullptr;
+        std::uint8_t* end = n == kChunk ? EncodeStates(out, p) : nullptr;
+        out = end ? end : EncodeAny(out, p, n);
     }
+    return out;
 }
 
 // Decodes one column of h cells from `in`, which moves past it.
@@ -193,11 +282,14 @@ void CGridSnapshot::Encode(const CCellGrid& grid)
     auto part = [&](int b) {
         try {
             std::vector<std::uint8_t>& out = m_bands[b];
+            std::vector<std::uint8_t> column(MaxColumnBytes(m_h));
             const int columns = m_bandStart[b + 1] - m_bandStart[b];
             // Room for empty columns; a soup grows it a few times.
             out.reserve(static_cast<std::size_t>(columns) * 16);
-            for (int x = m_bandStart[b]; x < m_bandStart[b + 1]; ++x)
-                EncodeColumn(out, grid.Column(m_x + x) + m_y, m_h);
+            for (int x = m_bandStart[b]; x < m_bandStart[b + 1]; ++x) {
+                std::uint8_t* end = EncodeColumn(column.data(), grid.Column(m_x + x) + m_y, m_h);
+                out.insert(out.end(), column.data(), end);
+            }
             out.shrink_to_fit();
         } catch (const std::bad_alloc&) {
             failed = true;
