@@ -331,12 +331,17 @@ bool CGridSnapshot::Matches(const CCellGrid& grid) const
         return false;
     std::atomic<bool> differs { false };
     auto part = [&](int b) {
-        std::vector<std::uint8_t> column(static_cast<std::size_t>(m_h));
-        const std::uint8_t* in = m_bands[b].data();
-        for (int x = m_bandStart[b]; x < m_bandStart[b + 1] && !differs; ++x) {
-            DecodeColumn(in, column.data(), m_h);
-            if (std::memcmp(column.data(), grid.Column(m_x + x) + m_y, column.size()) != 0)
-                differs = true;
+        // Without memory for the scratch column the copy counts as different: the step is kept.
+        try {
+            std::vector<std::uint8_t> column(static_cast<std::size_t>(m_h));
+            const std::uint8_t* in = m_bands[b].data();
+            for (int x = m_bandStart[b]; x < m_bandStart[b + 1] && !differs; ++x) {
+                DecodeColumn(in, column.data(), m_h);
+                if (std::memcmp(column.data(), grid.Column(m_x + x) + m_y, column.size()) != 0)
+                    differs = true;
+            }
+        } catch (const std::bad_alloc&) {
+            differs = true;
         }
     };
     if (!m_bands.empty())

@@ -154,9 +154,15 @@ void CTessarel4View::PaintCell(QPoint cell, CellState state)
         UpdateModified();
     } else if (before != state && !m_bRunning) {
         const bool bFirst = !m_pStroke || m_pStroke->IsEmpty();
-        if (!m_pStroke)
-            m_pStroke = CUndoStep::Cells("Drawing");
-        m_pStroke->AddCell(cell.x(), cell.y(), before);
+        try {
+            if (!m_pStroke)
+                m_pStroke = CUndoStep::Cells("Drawing");
+            m_pStroke->AddCell(cell.x(), cell.y(), before);
+        } catch (const std::bad_alloc&) {
+            // The cell changes unrecorded: the steps before it no longer lead back.
+            m_pStroke.reset();
+            m_history.Clear(false);
+        }
         if (bFirst)
             UpdateModified();
     }

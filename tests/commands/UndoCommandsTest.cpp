@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void cancelledDialogIsNoStep();
     void wholeInfiniteRunIsOneStep();
     void limitDropsOldestStepsWithAMessage();
+    void noMemoryForTheCopyAsks();
     void undoBackToTheSaveIsClean();
     void newAsksBeforeAModifiedDocumentIsLost();
     void exitAndCloseAsk();
@@ -272,6 +274,32 @@ void UndoCommandsTest::limitDropsOldestStepsWithAMessage()
     // Back as far as the kept steps go, not to the start.
     QCOMPARE(Grid().m_generation, start + 8 - int(View()->History().RedoCount()));
     QVERIFY(Grid().m_generation > start);
+}
+
+// Without memory for its copy a step asks: No leaves the grid alone, Yes does it without undo
+// and forgets the steps before it.
+void UndoCommandsTest::noMemoryForTheCopyAsks()
+{
+    Trigger(ID_OP_REVERSELR);
+    Grid().Resize(4096, 4096);
+    std::srand(8);
+    Grid().FillRandom(50);
+    Grid().Evolve(1); // the step's threads are up before the limit
+    const int generation = Grid().m_generation;
+    for (int answer : { IDNO_RESULT, IDYES_RESULT }) {
+        m_window->answer = answer;
+        AddressSpaceLimit limit(256 << 10);
+        if (!limit.Active())
+            QSKIP("cannot limit the address space here");
+        Trigger(ID_EVOLUTION_1);
+    }
+    QCOMPARE(m_window->questions.size(), 2);
+    QVERIFY2(
+        m_window->questions[0].startsWith(QStringLiteral("Not enough memory to keep the 4096 x 4096 grid")),
+        qPrintable(m_window->questions[0]));
+    QCOMPARE(Grid().m_generation, generation + 1);
+    QVERIFY(!View()->History().CanUndo());
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("Untitled* - Tessarel4"));
 }
 
 void UndoCommandsTest::undoBackToTheSaveIsClean()
