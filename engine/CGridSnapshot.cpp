@@ -47,6 +47,20 @@ std::uint16_t PackTwoBits(std::uint64_t w)
     return static_cast<std::uint16_t>(w | w >> 24);
 }
 
+// The eight bits of a byte spread to the bit 0s of eight bytes, bit 0 to byte 0.
+struct SpreadTable {
+    std::uint64_t bytes[256];
+    constexpr SpreadTable()
+        : bytes()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int j = 0; j < 8; ++j)
+                if (b >> j & 1)
+                    bytes[b] |= std::uint64_t(1) << (8 * j);
+    }
+};
+constexpr SpreadTable kSpread;
+
 void UnpackBits(const std::uint8_t*& in, std::uint8_t* p, int n, int bits)
 {
     const int perByte = 8 / bits;
@@ -58,50 +72,44 @@ void UnpackBits(const std::uint8_t*& in, std::uint8_t* p, int n, int bits)
     }
 }
 
-// A whole chunk of states below 8, eight cells a word. Returns the end, or null when a
-// state of 8 or more needs the general path.
+// A whole chunk of states below 8, eight cells a word, without a branch until the choice of
+// code. Returns the end, or null when a state of 8 or more needs the general path.
 std::uint8_t* EncodeStates(std::uint8_t* out, const std::uint8_t* p)
 {
     std::uint64_t words[kChunk / 8], nonZero[kChunk / 8];
-    std::uint64_t any = 0, above4 = 0;
-    int live = 0;
+    std::uint64_t any = 0;
     for (int k = 0; k < kChunk / 8; ++k) {
         words[k] = Word(p + 8 * k);
         any |= words[k];
     }
     if (any & 0xf8f8f8f8f8f8f8f8ull)
         return nullptr;
+    std::uint64_t live = 0, above4 = 0; // live: a bit a cell, cell i in bit i
     for (int k = 0; k < kChunk / 8; ++k) {
         nonZero[k] = NonZero(words[k]);
-        live += __builtin_popcountll(nonZero[k]);
+        live |= std::uint64_t(GatherBits(nonZero[k])) << (8 * k);
         above4 |= words[k] >> 2 & (words[k] | words[k] >> 1) & kOnes;
     }
-    std::uint8_t single = 0;
-    bool oneState = true;
-    for (int k = 0; k < kChunk / 8 && oneState; ++k) {
-        if (!nonZero[k])
-            continue;
-        if (!single)
-            single = static_cast<std::uint8_t>(words[k] >> __builtin_ctzll(nonZero[k]));
-        oneState = (words[k] ^ single * nonZero[k]) == 0;
-    }
+    const std::uint8_t single = p[__builtin_ctzll(live)]; // the chunk is not all Empty
+    std::uint64_t others = 0;
+    for (int k = 0; k < kChunk / 8; ++k)
+        others |= words[k] ^ single * nonZero[k];
     const std::uint8_t bits = static_cast<std::uint8_t>(
         any | any >> 8 | any >> 16 | any >> 24 | any >> 32 | any >> 40 | any >> 48 | any >> 56);
-    const int listBytes = live <= kMaxList && !above4 ? live : 1 << 30;
-    const int mapBytes = oneState ? kChunk / 8 : 1 << 30;
+    const int count = __builtin_popcountll(live);
+    const int listBytes = count <= kMaxList && !above4 ? count : 1 << 30;
+    const int mapBytes = others == 0 ? kChunk / 8 : 1 << 30;
     const int packedBytes = bits <= 3 ? kChunk / 4 : kChunk / 2;
     if (listBytes <= mapBytes && listBytes <= packedBytes) {
-        *out++ = static_cast<std::uint8_t>(kList | live);
-        for (int k = 0; k < kChunk / 8; ++k) {
-            for (std::uint64_t m = nonZero[k]; m; m &= m - 1) {
-                const int i = 8 * k + __builtin_ctzll(m) / 8;
-                *out++ = static_cast<std::uint8_t>(i | (p[i] - 1) << 6);
-            }
+        *out++ = static_cast<std::uint8_t>(kList | count);
+        for (std::uint64_t m = live; m; m &= m - 1) {
+            const int i = __builtin_ctzll(m);
+            *out++ = static_cast<std::uint8_t>(i | (p[i] - 1) << 6);
         }
     } else if (mapBytes <= packedBytes) {
         *out++ = static_cast<std::uint8_t>(kBitMap | single);
         for (int k = 0; k < kChunk / 8; ++k)
-            *out++ = GatherBits(nonZero[k]);
+            *out++ = static_cast<std::uint8_t>(live >> (8 * k));
     } else if (bits <= 3) {
         *out++ = kTwoBits;
         for (int k = 0; k < kChunk / 8; ++k) {
@@ -231,9 +239,10 @@ void DecodeColumn(const std::uint8_t*& in, std::uint8_t* col, int h)
                 p[*in & 63] = static_cast<std::uint8_t>((*in >> 6) + 1);
         } else if ((code & 0xf0) == kBitMap) {
             const std::uint8_t state = code & 0x0f;
-            for (int i = 0; i < n; i += 8, ++in)
-                for (int j = 0; j < 8 && i + j < n; ++j)
-                    p[i + j] = (*in >> j & 1) ? state : 0;
+            for (int i = 0; i < n; i += 8, ++in) {
+                const std::uint64_t cells = kSpread.bytes[*in] * state;
+                std::memcpy(p + i, &cells, static_cast<std::size_t>(std::min(8, n - i)));
+            }
         } else if (code == kTwoBits) {
             UnpackBits(in, p, n, 2);
         } else if (code == kFourBits) {
