@@ -147,6 +147,7 @@ void UndoCommandsTest::commandsUndoAndRedoExactly()
         int width, height, topology;
         int id;
         std::function<void(CDialogBase&)> dialog; // or none
+        std::function<void(CTessarel4View&)> prepare = {};
     };
     const Case cases[] = {
         { "Turn Right", 40, 23, MobiusLR, ID_OP_TURNRIGHT, {} },
@@ -179,6 +180,14 @@ void UndoCommandsTest::commandsUndoAndRedoExactly()
                 Button(dlg, IDC_BORN_0 + 6)->click();
                 Button(dlg, IDOK)->click();
             } },
+        { "Temporary Load", 64, 64, Torus, ID_TEMP_LOAD, {},
+            [](CTessarel4View& view) {
+                view.m_pSavedGrid = std::make_unique<CCellGrid>();
+                view.m_pSavedGrid->Resize(20, 30);
+                view.m_pSavedGrid->SetCell(5, 5, Wall);
+                view.m_pSavedGrid->SetGeneration(77);
+            } },
+        { "Resize Fit", 300, 20, PillerLR, ID_VIEW_RESIZEFIT, {} },
         { "Evolution", 64, 64, Torus, ID_EVOLUTION_1, {} },
         { "Evolution", 64, 64, MobiusUD, ID_EVOLUTION_N, {} },
     };
@@ -186,6 +195,9 @@ void UndoCommandsTest::commandsUndoAndRedoExactly()
     for (const Case& c : cases) {
         const QString label = QString::fromLatin1(c.label);
         Randomize(c.width, c.height, c.topology);
+        if (c.prepare)
+            c.prepare(*View());
+        Frame()->UpdateCommandUI();
         const auto before = CopyGrid(Grid());
         if (c.dialog)
             WhenDialogOpens(c.dialog);
