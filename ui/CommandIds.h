@@ -36,6 +36,7 @@ enum CommandId : int {
     ID_EVOLUTION_N = 32786,
     ID_EVOLUTION_INFINITY = 32787,
     ID_VIEW_RESIZEFIT = 32788,
+    ID_HELP_SHORTCUTS = 32860,
 
     // Framework commands
     ID_FILE_NEW = 57600,

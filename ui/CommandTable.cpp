@@ -71,6 +71,8 @@ const CommandInfo kCommands[] = {
     { ID_VIEW_RESIZEFIT, "&Resize Fit", nullptr, "Resize Grid to Fit Window\nResize Fit", -1,
         &CTessarel4View::OnViewResizeFit, &CTessarel4View::OnUpdateGeneral,
         { UndoKind::Grid, "Resize Fit" } },
+    { ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", nullptr, "List every keyboard shortcut\nKeyboard Shortcuts",
+        -1, &CTessarel4App::OnHelpShortcuts, nullptr },
     { ID_APP_ABOUT, "&About Tessarel", nullptr,
         "Display program information, version number and copyright\nAbout", 9, &CTessarel4App::OnAppAbout,
         &CTessarel4View::OnUpdateGeneral },
@@ -86,7 +88,7 @@ constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 
 constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
 constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };
-constexpr int kHelpMenu[] = { ID_APP_ABOUT };
+constexpr int kHelpMenu[] = { ID_HELP_SHORTCUTS, 0, ID_APP_ABOUT };
 
 const MenuInfo kMenus[] = {
     { "&File", kFileMenu },
@@ -110,3 +112,32 @@ std::span<const CommandInfo> Commands() { return kCommands; }
 std::span<const MenuInfo> Menus() { return kMenus; }
 
 std::span<const int> ToolbarButtons() { return kToolbar; }
+
+namespace {
+
+// "&Undo\tCtrl+Z" as "Undo": no mnemonic marks, no shortcut text.
+std::string PlainText(const char* text)
+{
+    std::string plain;
+    for (const char* c = text; *c && *c != '\t'; ++c) {
+        if (*c != '&')
+            plain += *c;
+    }
+    return plain;
+}
+
+} // namespace
+
+std::vector<ShortcutInfo> KeyboardShortcuts()
+{
+    std::vector<ShortcutInfo> list;
+    for (const MenuInfo& menu : Menus()) {
+        for (int id : menu.items) {
+            for (const CommandInfo& info : Commands()) {
+                if (info.id == id && info.shortcut)
+                    list.push_back({ PlainText(menu.title) + " > " + PlainText(info.text), info.shortcut });
+            }
+        }
+    }
+    return list;
+}

@@ -7,7 +7,9 @@
 #include "CUndoStep.h"
 
 #include <span>
+#include <string>
 #include <variant>
+#include <vector>
 
 class CCmdUI;
 class CMainFrame;
@@ -58,3 +60,11 @@ std::span<const CommandInfo> Commands();
 std::span<const MenuInfo> Menus();
 // Toolbar buttons left to right; 0 is a separator.
 std::span<const int> ToolbarButtons();
+
+// Every command with a shortcut, menu by menu: "Edit > Undo" and the table's key sequences
+// ("Ctrl+Z; Alt+Backspace").
+struct ShortcutInfo {
+    std::string command;
+    const char* keys;
+};
+std::vector<ShortcutInfo> KeyboardShortcuts();
