@@ -72,7 +72,7 @@ const CommandInfo kCommands[] = {
         &CTessarel4View::OnViewResizeFit, &CTessarel4View::OnUpdateGeneral,
         { UndoKind::Grid, "Resize Fit" } },
     { ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", nullptr, "List every keyboard shortcut\nKeyboard Shortcuts",
-        -1, &CTessarel4App::OnHelpShortcuts, nullptr },
+        -1, &CTessarel4App::OnHelpShortcuts, &CTessarel4View::OnUpdateGeneral },
     { ID_APP_ABOUT, "&About Tessarel", nullptr,
         "Display program information, version number and copyright\nAbout", 9, &CTessarel4App::OnAppAbout,
         &CTessarel4View::OnUpdateGeneral },
