@@ -153,15 +153,11 @@ private:
     void EndRunStep();
     // After a command amid a run: the run's next step, without asking.
     void RestartRunStep();
-
-public:
     // The document's modified flag (and so the title) from the history and the open steps;
     // also after each tick of a run.
     void UpdateModified();
-
-private:
-    // A grid copy of `label` before a change; null (with the history forgotten) when there is
-    // no memory for it and the user goes on without undo; false when the user cancels.
+    // A grid copy of `label` before a change. Without memory for it the user is asked: true
+    // with a null step to go on without undo, false to leave the change undone.
     bool CopyForUndo(const char* label, std::unique_ptr<CUndoStep>& step);
     void PushStep(std::unique_ptr<CUndoStep> step);
     void AfterUndoRedo();
