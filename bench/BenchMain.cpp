@@ -139,6 +139,7 @@ int main(int argc, char** argv)
     RegisterPatternBenchmarks();
     RegisterMacrocellBenchmarks();
     RegisterPaintBenchmarks();
+    RegisterUndoBenchmarks();
     const double loadBefore = LoadAverage();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     all &= ReportPatternTargets();
     all &= ReportMacrocellTargets();
     all &= ReportPaintTargets();
+    all &= ReportUndoTargets();
     std::printf("%s\n\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     PrintTable(stdout, loadBefore);
     std::fflush(stdout);

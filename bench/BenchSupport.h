@@ -44,6 +44,7 @@ void RegisterFileBenchmarks();
 void RegisterPatternBenchmarks();
 void RegisterMacrocellBenchmarks();
 void RegisterPaintBenchmarks();
+void RegisterUndoBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
@@ -53,6 +54,7 @@ bool ReportFileTargets();
 bool ReportPatternTargets();
 bool ReportMacrocellTargets();
 bool ReportPaintTargets();
+bool ReportUndoTargets();
 
 // A measured figure: the median over the repetitions and their spread.
 struct Measured {

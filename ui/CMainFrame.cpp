@@ -117,8 +117,8 @@ void CMainFrame::CreateActions()
         QString tip = prompt.section(QLatin1Char('\n'), 1);
         action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
         action->setData(info.id);
-        if (info.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+        if (info.shortcut) // "Ctrl+Z; Alt+Backspace": the first is the one the menu shows
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(info.shortcut)));
         if (info.image >= 0)
             action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(info.image))));
         action->setIconVisibleInMenu(false);
@@ -147,11 +147,20 @@ void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*han
         CTessarel4View* view = GetView();
         if (view
             && (info.update == &CTessarel4View::OnUpdateGeneral
-                || info.update == &CTessarel4View::OnUpdateTempLoad))
+                || info.update == &CTessarel4View::OnUpdateTempLoad
+                || info.update == &CTessarel4View::OnUpdateEditUndo
+                || info.update == &CTessarel4View::OnUpdateEditRedo || info.undo.kind != UndoKind::None))
             view->WaitForWork();
         T* object = receiver();
-        if (object && IsCommandEnabled(info))
-            (object->*handler)();
+        if (object && IsCommandEnabled(info)) {
+            // A row with an undo kind is one step of the history, recorded around its handler.
+            const bool bStep = view && info.undo.kind != UndoKind::None;
+            if (!bStep || view->BeginUndoStep(info.undo)) {
+                (object->*handler)();
+                if (bStep)
+                    view->EndUndoStep();
+            }
+        }
         // The rules read the run flag, the input state and the saved copy; and Qt toggles a
         // checkable action on trigger, so the update also puts back the check that counts.
         UpdateCommandUI();
@@ -325,9 +334,17 @@ void CMainFrame::OnDropFiles(const QStringList& paths)
     // A drop that arrives while the window waits for its worker would open a file under it.
     if (!app || (view && view->IsWorkBlocking()))
         return;
-    // A single-document window: each file is opened in turn and the last one stays.
-    for (const QString& path : paths)
+    // A single-document window: each file is opened in turn and the last one stays; each
+    // open is a step of the history, as File Open's.
+    static const UndoInfo kOpenStep { UndoKind::Grid, "Open" };
+    for (const QString& path : paths) {
+        CTessarel4View* target = GetView();
+        if (target && !target->BeginUndoStep(kOpenStep))
+            break;
         app->OpenDocumentFile(path);
+        if (target)
+            target->EndUndoStep();
+    }
     UpdateCommandUI();
 }
 

@@ -3,6 +3,7 @@
 #include "CAboutDlg.h"
 #include "CFrameWnd.h"
 #include "CMainFrame.h"
+#include "CShortcutsDlg.h"
 #include "CSingleDocTemplate.h"
 #include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
@@ -47,4 +48,10 @@ void CTessarel4App::OnAppAbout()
 {
     CAboutDlg aboutDlg(m_pMainWnd);
     aboutDlg.DoModal();
+}
+
+void CTessarel4App::OnHelpShortcuts()
+{
+    CShortcutsDlg dlg(m_pMainWnd);
+    dlg.DoModal();
 }

@@ -1,4 +1,5 @@
-// The application: start-up and the application's commands (New, Open, Exit, About).
+// The application: start-up and the application's commands (New, Open, Exit, About,
+// Keyboard Shortcuts).
 #pragma once
 
 #include "CWinApp.h"
@@ -13,6 +14,8 @@ public:
     // Builds the one document, frame and view, then runs the command line's New or Open.
     bool InitInstance() override;
     void OnAppAbout();
+    // Help > Keyboard Shortcuts: the list built from the command table.
+    void OnHelpShortcuts();
 
     static const char* const kDocString;
     static const char* const kRegistryKey;

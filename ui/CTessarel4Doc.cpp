@@ -37,8 +37,28 @@ bool CTessarel4Doc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return false;
-    if (CTessarel4View* view = GetView())
+    if (CTessarel4View* view = GetView()) {
         view->ResetGrid();
+        view->OnDocumentLoaded();
+    }
+    return true;
+}
+
+bool CTessarel4Doc::OnOpenDocument(const QString& path, QString& message)
+{
+    if (!CDocument::OnOpenDocument(path, message))
+        return false;
+    if (CTessarel4View* view = GetView())
+        view->OnDocumentLoaded();
+    return true;
+}
+
+bool CTessarel4Doc::OnSaveDocument(const QString& path, QString& message)
+{
+    if (!CDocument::OnSaveDocument(path, message))
+        return false;
+    if (CTessarel4View* view = GetView())
+        view->MarkClean();
     return true;
 }
 

@@ -13,6 +13,9 @@ public:
     ~CTessarel4Doc() override;
 
     bool OnNewDocument() override;
+    // Both, when they succeed, also set the undo history's clean state.
+    bool OnOpenDocument(const QString& path, QString& message) override;
+    bool OnSaveDocument(const QString& path, QString& message) override;
     // Writes the grid to a storing archive, or reads a loading archive into it in place.
     void Serialize(CArchive& ar);
 

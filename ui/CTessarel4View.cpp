@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CTessarel4Doc.h"
 #include "CTileDC.h"
+#include "CUndoStep.h"
 #include "TileStrips.h"
 
 #include <utility>
@@ -91,6 +92,7 @@ void CTessarel4View::AfterWork()
         OnInitialUpdate();
     else
         Invalidate(false);
+    UpdateModified();
     if (CMainFrame* frame = GetParentFrame()) {
         frame->UpdateStatus(std::nullopt, m_pGrid.get());
         frame->UpdateCommandUI();

@@ -1,14 +1,17 @@
 // The grid view: owns the live grid, the temporary copy, the display settings and the drawing
 // resources. Layout, paint and mouse editing live in CTessarel4View.cpp, _Paint.cpp and
-// _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp.
+// _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp; the undo
+// history's steps, Undo and Redo, and the document's clean state in _Undo.cpp.
 #pragma once
 
 #include "CGridWorker.h"
 #include "CScrollView.h"
+#include "CUndoHistory.h"
 #include "CellTypes.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,8 @@ class CCmdUI;
 class CMainFrame;
 class CTessarel4Doc;
 class CTileDC;
+class CUndoStep;
+struct UndoInfo;
 
 class CTessarel4View : public CScrollView {
     Q_OBJECT
@@ -42,6 +47,9 @@ public:
     void OnLButtonDown(unsigned nFlags, QPoint point) override;
     void OnRButtonDown(unsigned nFlags, QPoint point) override;
     void OnMouseMove(unsigned nFlags, QPoint point) override;
+    // The stroke that began at the press ends when no button is held any more.
+    void OnLButtonUp(unsigned nFlags, QPoint point) override;
+    void OnRButtonUp(unsigned nFlags, QPoint point) override;
     // Shows the tile of `state` for cell (x, y) at once, outside the full paint.
     void DrawCell(int x, int y, int state);
     // The cell under a client-area point: ((px + sx) / c, (py + sy) / c).
@@ -67,6 +75,8 @@ public:
     void OnFileExport();
     void OnFileImport();
     void OnViewResizeFit();
+    void OnEditUndo();
+    void OnEditRedo();
 
     // Enabled unless the grid runs (or its worker holds it).
     void OnUpdateGeneral(CCmdUI& cmdUI) const;
@@ -78,6 +88,30 @@ public:
     void OnUpdateInputLife(CCmdUI& cmdUI) const;
     void OnUpdateInputWall(CCmdUI& cmdUI) const;
     void OnUpdateInputWallLife(CCmdUI& cmdUI) const;
+    // As the general rule, and only with a step to undo (redo); the menu text names it.
+    void OnUpdateEditUndo(CCmdUI& cmdUI) const;
+    void OnUpdateEditRedo(CCmdUI& cmdUI) const;
+
+    // The undo history (CTessarel4View_Undo.cpp). The frame calls BeginUndoStep before the
+    // handler of a command whose row has an UndoInfo and EndUndoStep after it; false from
+    // Begin: the step's copy could not be made and the user chose not to go on without undo.
+    bool BeginUndoStep(const UndoInfo& info);
+    void EndUndoStep();
+    // Called by a handler that turned out to change nothing its step could detect (a turn
+    // that ran out of memory): the open step is dropped.
+    void CancelUndoStep();
+    // Move's handler tells the offset it applied, for the inverse Move.
+    void NoteMoveOffset(std::int32_t dx, std::int32_t dy);
+    // The rectangle an Area step copies: the whole grid (a selection, once there is one).
+    QRect UndoArea() const;
+    // The document was saved: the grid as it is now is the clean state.
+    void MarkClean();
+    // New or Open put a document in place: the clean state is the grid after the step that
+    // did it, or (outside a step: at start-up) the history starts afresh.
+    void OnDocumentLoaded();
+    // The history's byte limit (tests set a small one).
+    void SetUndoLimit(std::size_t bytes) { m_history.SetLimit(bytes); }
+    const CUndoHistory& History() const { return m_history; }
 
     void OnTimer(int nIDEvent) override;
     // True while the window waits for work on the grid (a long Evolution N, a large open or
@@ -111,6 +145,38 @@ public:
 
 private:
     bool CellInGrid(QPoint cell) const;
+    // Sets a cell from the mouse, into the stroke under way.
+    void PaintCell(QPoint cell, CellState state);
+    void EndStroke();
+    // Evolution Infinity's run is one step, from its start to its stop.
+    bool BeginRunStep(); // false: the user chose not to run without undo
+    void EndRunStep();
+    // After a command amid a run: the run's next step, without asking.
+    void RestartRunStep();
+    // The document's modified flag (and so the title) from the history and the open steps;
+    // also after each tick of a run.
+    void UpdateModified();
+    // A grid copy of `label` before a change. Without memory for it the user is asked: true
+    // with a null step to go on without undo, false to leave the change undone.
+    bool CopyForUndo(const char* label, std::unique_ptr<CUndoStep>& step);
+    void PushStep(std::unique_ptr<CUndoStep> step);
+    void AfterUndoRedo();
+
+    CUndoHistory m_history;
+    std::unique_ptr<CUndoStep> m_pStroke; // the mouse stroke under way
+    std::unique_ptr<CUndoStep> m_pRunStep; // the grid before Evolution Infinity started
+    bool m_bRunWithoutUndo = false; // the run started without its copy
+    std::int32_t m_nRunGeneration = 0; // the generation the run's step started from
+    bool m_bRunPainted = false; // a cell was painted while the run's step is open
+    // The command step between BeginUndoStep and EndUndoStep.
+    bool m_bStepOpen = false;
+    const UndoInfo* m_pStepInfo = nullptr;
+    std::unique_ptr<CUndoStep> m_pStep;
+    bool m_bStepWithoutUndo = false; // going on without a copy: the history is forgotten
+    bool m_bStepCancelled = false;
+    bool m_bMoveNoted = false;
+    std::int32_t m_nMoveX = 0, m_nMoveY = 0;
+    bool m_bCleanAfterStep = false;
 
     // Where the back buffer was last placed, in logical pixels (x0, y0).
     QPoint m_ptBufferOrigin;

@@ -89,6 +89,7 @@ void Turn(CTessarel4View& view, bool bLeft)
             grid.TurnRight();
     } catch (const std::bad_alloc&) {
         AfxMessageBox(CDialogBase::NotEnoughMemory(grid.m_height, grid.m_width));
+        view.CancelUndoStep();
         return;
     }
     view.OnInitialUpdate();
@@ -130,8 +131,10 @@ void Property(CTessarel4View& view)
 void Move(CTessarel4View& view)
 {
     CMoveDlg dlg(view.m_pGrid.get(), &view);
-    if (dlg.DoModal() == IDOK)
+    if (dlg.DoModal() == IDOK) {
+        view.NoteMoveOffset(dlg.MoveX(), dlg.MoveY());
         view.Invalidate(false);
+    }
 }
 
 void InputRandom(CTessarel4View& view)
@@ -168,7 +171,15 @@ void CTessarel4View::OnEvolution1() { Evolution(*this, 1); }
 
 void CTessarel4View::OnEvolutionN() { Evolution(*this, m_nSkip); }
 
-void CTessarel4View::OnEvolutionInfinity() { EvolutionInfinity(*this); }
+void CTessarel4View::OnEvolutionInfinity()
+{
+    // The whole run, from start to stop, is one step.
+    if (!m_bRunning && !BeginRunStep())
+        return;
+    EvolutionInfinity(*this);
+    if (!m_bRunning)
+        EndRunStep();
+}
 
 void CTessarel4View::OnTempSave() { TempSave(*this); }
 
@@ -241,6 +252,7 @@ void CTessarel4View::OnTimer(int)
         m_pGrid->Evolve(m_nSkip);
         Invalidate(false);
         UpdateStatus(*this);
+        UpdateModified();
         return;
     }
     CCellGrid* grid = m_pGrid.get();

@@ -1,5 +1,5 @@
 // Mouse editing: left paints the input state, right erases, a drag paints each newly entered
-// cell once, and the cell pane follows the pointer.
+// cell once, and the cell pane follows the pointer. From press to release it is one undo step.
 #include "CTessarel4View.h"
 
 #include "CCellGrid.h"
@@ -17,8 +17,7 @@ void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
-        DrawCell(cell.x(), cell.y(), m_nInputState);
+        PaintCell(cell, static_cast<CellState>(m_nInputState));
     }
 }
 
@@ -27,8 +26,7 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
-        DrawCell(cell.x(), cell.y(), Empty);
+        PaintCell(cell, Empty);
     }
 }
 
@@ -41,11 +39,9 @@ void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
     if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
     if (nFlags & MK_LBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
-        DrawCell(cell.x(), cell.y(), m_nInputState);
+        PaintCell(cell, static_cast<CellState>(m_nInputState));
     } else if (nFlags & MK_RBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
-        DrawCell(cell.x(), cell.y(), Empty);
+        PaintCell(cell, Empty);
     }
     if (CMainFrame* frame = GetParentFrame())
         frame->UpdateStatus(cell, m_pGrid.get());

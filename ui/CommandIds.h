@@ -36,6 +36,7 @@ enum CommandId : int {
     ID_EVOLUTION_N = 32786,
     ID_EVOLUTION_INFINITY = 32787,
     ID_VIEW_RESIZEFIT = 32788,
+    ID_HELP_SHORTCUTS = 32860,
 
     // Framework commands
     ID_FILE_NEW = 57600,
@@ -48,6 +49,7 @@ enum CommandId : int {
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_NEXT_PANE = 57680,

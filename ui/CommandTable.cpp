@@ -9,11 +9,17 @@ namespace {
 
 // A command that changes the grid or the window waits while the grid runs (OnUpdateGeneral);
 // the run itself and the input states stay available.
+// A row with an UndoInfo is one step of the undo history; Evolution Infinity's run and mouse
+// strokes are recorded by the view where they start and end.
 const CommandInfo kCommands[] = {
+    { ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Ctrl+Z; Alt+Backspace", "Undo the last change\nUndo", -1,
+        &CTessarel4View::OnEditUndo, &CTessarel4View::OnUpdateEditUndo },
+    { ID_EDIT_REDO, "&Redo\tCtrl+Shift+Z", "Ctrl+Shift+Z; Ctrl+Y", "Redo the last change undone\nRedo", -1,
+        &CTessarel4View::OnEditRedo, &CTessarel4View::OnUpdateEditRedo },
     { ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N", "Create a new document\nNew", 0, &CTessarel4App::OnFileNew,
-        &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "New" } },
     { ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document\nOpen", 1,
-        &CTessarel4App::OnFileOpen, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4App::OnFileOpen, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Open" } },
     { ID_FILE_SAVE, "&Save\tCtrl+S", "Ctrl+S", "Save the active document\nSave", 2, &CMainFrame::OnFileSave,
         &CTessarel4View::OnUpdateGeneral },
     { ID_FILE_SAVE_AS, "Save &As...", nullptr, "Save the active document with a new name\nSave As", -1,
@@ -21,23 +27,26 @@ const CommandInfo kCommands[] = {
     { ID_FILE_EXPORT, "&Export", nullptr, "Export Tessarel Grid Data\nExport", -1,
         &CTessarel4View::OnFileExport, &CTessarel4View::OnUpdateGeneral },
     { ID_FILE_IMPORT, "&Import", nullptr, "Import Tessarel Grid Data\nImport", -1,
-        &CTessarel4View::OnFileImport, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnFileImport, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Import" } },
     { ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents\nExit", -1,
         &CTessarel4App::OnAppExit, nullptr },
     { ID_TEMP_SAVE, "&Save", nullptr, "Grid Data Temporary Save\nSave", -1, &CTessarel4View::OnTempSave,
         &CTessarel4View::OnUpdateGeneral },
     { ID_TEMP_LOAD, "&Load", nullptr, "Load Temporary Saved Grid Data\nLoad", -1, &CTessarel4View::OnTempLoad,
-        &CTessarel4View::OnUpdateTempLoad },
+        &CTessarel4View::OnUpdateTempLoad, { UndoKind::Grid, "Temporary Load" } },
     { ID_OP_TURNLEFT, "Turn &Left", nullptr, "Turn Grid Left\nTurn Left", -1, &CTessarel4View::OnOpTurnLeft,
-        &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnUpdateGeneral, { UndoKind::Inverse, "Turn Left", GridOp::TurnLeft } },
     { ID_OP_TURNRIGHT, "Turn &Right", nullptr, "Turn Grid Right\nTurn Right", -1,
-        &CTessarel4View::OnOpTurnRight, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnOpTurnRight, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Inverse, "Turn Right", GridOp::TurnRight } },
     { ID_OP_REVERSELR, "Reverse LR", nullptr, "Reverse Grid Left and Right\nReverseLR", -1,
-        &CTessarel4View::OnOpReverseLR, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnOpReverseLR, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Inverse, "Reverse LR", GridOp::ReverseLR } },
     { ID_OP_REVERSEUD, "Reverse UD", nullptr, "Reverse Grid Up and Down\nReverseUD", -1,
-        &CTessarel4View::OnOpReverseUD, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnOpReverseUD, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Inverse, "Reverse UD", GridOp::ReverseUD } },
     { ID_OP_MOVE, "&Move", nullptr, "Move Grid\nMove", -1, &CTessarel4View::OnOpMove,
-        &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnUpdateGeneral, { UndoKind::Move, "Move" } },
     { ID_INPUT_LIFE, "&Life", nullptr, "Select Input Life\nLife", 3, &CTessarel4View::OnInputLife,
         &CTessarel4View::OnUpdateInputLife },
     { ID_INPUT_WALL, "&Wall", nullptr, "Select Input Wall\nWall", 4, &CTessarel4View::OnInputWall,
@@ -45,21 +54,25 @@ const CommandInfo kCommands[] = {
     { ID_INPUT_WALLLIFE, "W&all Life", nullptr, "Select Input Wall Life\nWall Life", 5,
         &CTessarel4View::OnInputWallLife, &CTessarel4View::OnUpdateInputWallLife },
     { ID_INPUT_RANDOM, "Input &Random", nullptr, "Input Life Random\nInput Random", -1,
-        &CTessarel4View::OnInputRandom, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnInputRandom, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Grid, "Input Random" } },
     { ID_EVOLUTION_1, "&Evolution 1", nullptr, "Life Evoluve 1 Generation\n1", 6,
-        &CTessarel4View::OnEvolution1, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnEvolution1, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Evolution" } },
     { ID_EVOLUTION_N, "Evolution &N", nullptr, "Life Evoluve N Generations\nN", 7,
-        &CTessarel4View::OnEvolutionN, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnEvolutionN, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Evolution" } },
     { ID_EVOLUTION_INFINITY, "Evolution &Infinity", nullptr, "Continue Life Evoluve Infinity\nInfinity", 8,
         &CTessarel4View::OnEvolutionInfinity, &CTessarel4View::OnUpdateEvolutionInfinity },
     { ID_PROPERTY, "&Property", nullptr, "Property\nProperty", -1, &CTessarel4View::OnProperty,
-        &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Property" } },
     { ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar\nToggle ToolBar", -1,
         &CMainFrame::OnViewToolbar, &CTessarel4View::OnUpdateGeneral },
     { ID_VIEW_STATUS_BAR, "&Status Bar", nullptr, "Show or hide the status bar\nToggle StatusBar", -1,
         &CMainFrame::OnViewStatusBar, &CTessarel4View::OnUpdateGeneral },
     { ID_VIEW_RESIZEFIT, "&Resize Fit", nullptr, "Resize Grid to Fit Window\nResize Fit", -1,
-        &CTessarel4View::OnViewResizeFit, &CTessarel4View::OnUpdateGeneral },
+        &CTessarel4View::OnViewResizeFit, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Grid, "Resize Fit" } },
+    { ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", nullptr, "List every keyboard shortcut\nKeyboard Shortcuts",
+        -1, &CTessarel4App::OnHelpShortcuts, &CTessarel4View::OnUpdateGeneral },
     { ID_APP_ABOUT, "&About Tessarel", nullptr,
         "Display program information, version number and copyright\nAbout", 9, &CTessarel4App::OnAppAbout,
         &CTessarel4View::OnUpdateGeneral },
@@ -67,6 +80,7 @@ const CommandInfo kCommands[] = {
 
 constexpr int kFileMenu[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT,
     ID_FILE_IMPORT, 0, ID_APP_EXIT };
+constexpr int kEditMenu[] = { ID_EDIT_UNDO, ID_EDIT_REDO };
 constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
 constexpr int kOperationMenu[]
     = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0, ID_OP_MOVE };
@@ -74,10 +88,11 @@ constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 
 constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
 constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };
-constexpr int kHelpMenu[] = { ID_APP_ABOUT };
+constexpr int kHelpMenu[] = { ID_HELP_SHORTCUTS, 0, ID_APP_ABOUT };
 
 const MenuInfo kMenus[] = {
     { "&File", kFileMenu },
+    { "&Edit", kEditMenu },
     { "&Temporary", kTemporaryMenu },
     { "&Operation", kOperationMenu },
     { "&Input", kInputMenu },
@@ -97,3 +112,32 @@ std::span<const CommandInfo> Commands() { return kCommands; }
 std::span<const MenuInfo> Menus() { return kMenus; }
 
 std::span<const int> ToolbarButtons() { return kToolbar; }
+
+namespace {
+
+// "&Undo\tCtrl+Z" as "Undo": no mnemonic marks, no shortcut text.
+std::string PlainText(const char* text)
+{
+    std::string plain;
+    for (const char* c = text; *c && *c != '\t'; ++c) {
+        if (*c != '&')
+            plain += *c;
+    }
+    return plain;
+}
+
+} // namespace
+
+std::vector<ShortcutInfo> KeyboardShortcuts()
+{
+    std::vector<ShortcutInfo> list;
+    for (const MenuInfo& menu : Menus()) {
+        for (int id : menu.items) {
+            for (const CommandInfo& info : Commands()) {
+                if (info.id == id && info.shortcut)
+                    list.push_back({ PlainText(menu.title) + " > " + PlainText(info.text), info.shortcut });
+            }
+        }
+    }
+    return list;
+}

@@ -1,11 +1,15 @@
 // Every command of the menu bar and the toolbar, once: id, menu text, shortcut, prompt
 // ("status-bar message\ntooltip"), toolbar image index, the handler that carries it out and
-// the view's rule that enables and checks it. The main frame builds its actions, menus and
-// toolbar from these tables and connects each action to its row's handler.
+// the view's rule that enables and checks it, and how it is undone. The main frame builds its
+// actions, menus and toolbar from these tables and connects each action to its row's handler.
 #pragma once
 
+#include "CUndoStep.h"
+
 #include <span>
+#include <string>
 #include <variant>
+#include <vector>
 
 class CCmdUI;
 class CMainFrame;
@@ -19,6 +23,23 @@ using CommandHandler
 // Enables (and checks) the command from the view's state; null: always enabled.
 using CommandUpdate = void (CTessarel4View::*)(CCmdUI&) const;
 
+// How a command that changes the grid is undone; the frame records the step around the
+// handler (CTessarel4View::BeginUndoStep, EndUndoStep), so a command gets undo from its row.
+enum class UndoKind {
+    None, // not a change of the grid or its settings
+    Grid, // a compressed copy of the whole grid and its settings, made before; dropped when the
+          // handler changed nothing (a dialog cancelled)
+    Area, // a compressed copy of the cells of CTessarel4View::UndoArea() (the selection)
+    Inverse, // nothing copied: `op` undone by its inverse after the handler ran
+    Move, // the inverse Move where that is exact on the grid's topology, else as Grid
+};
+
+struct UndoInfo {
+    UndoKind kind = UndoKind::None;
+    const char* label = nullptr; // the step's name in "Undo <label>"
+    GridOp op = GridOp::ReverseLR; // for Inverse
+};
+
 struct CommandInfo {
     int id;
     const char* text; // menu text with mnemonic and, after a tab, the shortcut text
@@ -27,6 +48,7 @@ struct CommandInfo {
     int image; // index in the toolbar strip, or -1
     CommandHandler handler;
     CommandUpdate update;
+    UndoInfo undo = {};
 };
 
 struct MenuInfo {
@@ -38,3 +60,11 @@ std::span<const CommandInfo> Commands();
 std::span<const MenuInfo> Menus();
 // Toolbar buttons left to right; 0 is a separator.
 std::span<const int> ToolbarButtons();
+
+// Every command with a shortcut, menu by menu: "Edit > Undo" and the table's key sequences
+// ("Ctrl+Z; Alt+Backspace").
+struct ShortcutInfo {
+    std::string command;
+    const char* keys;
+};
+std::vector<ShortcutInfo> KeyboardShortcuts();

@@ -29,3 +29,11 @@ void CCmdUI::SetCheck(int nCheck)
         m_pAction->setCheckable(false);
     }
 }
+
+void CCmdUI::SetText(const char* text) { SetText(QString::fromLatin1(text)); }
+
+void CCmdUI::SetText(const QString& text)
+{
+    if (m_pAction && m_pAction->text() != text)
+        m_pAction->setText(text);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 class QAction;
+class QString;
 
 class CCmdUI {
 public:
@@ -12,6 +13,9 @@ public:
     // 0 unchecked, 1 checked. The action is checkable only while it is checked, so an
     // unchecked item shows no check box.
     void SetCheck(int nCheck = 1);
+    // The menu text, mnemonic and tab-separated shortcut text included.
+    void SetText(const char* text);
+    void SetText(const QString& text);
 
     int m_nID;
     QAction* m_pAction;

@@ -1,5 +1,6 @@
 #include "CDocument.h"
 
+#include "AfxMessageBox.h"
 #include "CFileDialog.h"
 #include "CFrameWnd.h"
 #include "CScrollView.h"
@@ -21,8 +22,39 @@ CDocument::~CDocument()
 bool CDocument::OnNewDocument()
 {
     m_strPathName.clear();
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
+}
+
+void CDocument::SetModifiedFlag(bool bModified)
+{
+    if (m_bModified == bModified)
+        return;
+    m_bModified = bModified;
+    UpdateFrameTitles();
+}
+
+bool CDocument::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QDir::toNativeSeparators(m_strPathName);
+    switch (
+        AfxQuestionBox(QStringLiteral("Save changes to %1?").arg(name), QuestionButtons::SaveDiscardCancel)) {
+    case IDYES_RESULT: {
+        QString message;
+        if (DoFileSave(message))
+            return true;
+        CFrameWnd* frame = GetFirstView() ? GetFirstView()->GetParentFrame() : nullptr;
+        if (frame && !message.isEmpty())
+            frame->ShowFailure(message);
+        return false;
+    }
+    case IDNO_RESULT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CDocument::OnOpenDocument(const QString& path, QString& message)
@@ -38,7 +70,7 @@ bool CDocument::OnOpenDocument(const QString& path, QString& message)
         }
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -50,7 +82,7 @@ bool CDocument::OnSaveDocument(const QString& path, QString& message)
                       .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -106,6 +138,6 @@ void CDocument::UpdateFrameTitles()
 {
     for (CScrollView* view : m_views) {
         if (CFrameWnd* frame = view->GetParentFrame())
-            frame->OnUpdateFrameTitle(m_strTitle);
+            frame->OnUpdateFrameTitle(m_strTitle, m_bModified);
     }
 }

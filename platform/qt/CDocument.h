@@ -46,7 +46,12 @@ public:
     const QString& GetTitle() const { return m_strTitle; }
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // The frame's title shows an asterisk after the document's name while it is modified.
+    void SetModifiedFlag(bool bModified = true);
+    // Before a modified document is lost (New, Open, a drop, Exit, closing the window): asks
+    // whether to save it. True to go on (saved, or discarded); false when the user cancelled
+    // or the save failed (the frame has shown why).
+    virtual bool SaveModified();
 
     void AddView(CScrollView* pView);
     void RemoveView(CScrollView* pView);

@@ -1,6 +1,7 @@
 #include "CFrameWnd.h"
 
 #include "AfxMessageBox.h"
+#include "CDocument.h"
 #include "CScrollView.h"
 
 #include <QCloseEvent>
@@ -46,9 +47,12 @@ CDocument* CFrameWnd::GetActiveDocument() const
     return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
 }
 
-void CFrameWnd::OnUpdateFrameTitle(const QString& docTitle)
+void CFrameWnd::OnUpdateFrameTitle(const QString& docTitle, bool bModified)
 {
-    setWindowTitle(docTitle.isEmpty() ? m_strAppName : docTitle + QStringLiteral(" - ") + m_strAppName);
+    // The asterisk where Qt's "[*]" placeholder would put it, without the placeholder in the
+    // title text itself.
+    const QString name = bModified ? docTitle + QLatin1Char('*') : docTitle;
+    setWindowTitle(docTitle.isEmpty() ? m_strAppName : name + QStringLiteral(" - ") + m_strAppName);
 }
 
 void CFrameWnd::InitialUpdateFrame() { }
@@ -85,6 +89,10 @@ void CFrameWnd::dropEvent(QDropEvent* event)
 
 void CFrameWnd::closeEvent(QCloseEvent* event)
 {
-    // The document is never modified, so closing never asks to save.
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }

@@ -1,5 +1,6 @@
 // The frame window role: holds the active view as its central widget, keeps the title as
-// "<document> - <application>", and hands files dropped on it to OnDropFiles.
+// "<document> - <application>", hands files dropped on it to OnDropFiles, and asks before
+// closing over a modified document.
 #pragma once
 
 #include <QMainWindow>
@@ -22,7 +23,8 @@ public:
 
     // The application's name, the second part of the title.
     void SetAppName(const QString& name) { m_strAppName = name; }
-    virtual void OnUpdateFrameTitle(const QString& docTitle);
+    // "<document> - <application>", with "*" after the document's name while it is modified.
+    virtual void OnUpdateFrameTitle(const QString& docTitle, bool bModified = false);
     // After every New and Open, once the view was laid out: whatever the frame shows of the
     // document besides its title.
     virtual void InitialUpdateFrame();

@@ -152,6 +152,10 @@ void CScrollView::OnLButtonDown(unsigned, QPoint) { }
 void CScrollView::OnRButtonDown(unsigned, QPoint) { }
 void CScrollView::OnMouseMove(unsigned, QPoint) { }
 
+void CScrollView::OnLButtonUp(unsigned, QPoint) { }
+
+void CScrollView::OnRButtonUp(unsigned, QPoint) { }
+
 void CScrollView::paintEvent(QPaintEvent* event)
 {
     m_bPartialPaint = !m_bInvalidAll && !m_rgnPartial.isEmpty() && (event->region() - m_rgnPartial).isEmpty();
@@ -215,6 +219,16 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event)
     if (viewport()->rect().contains(point))
         OnMouseMove(ButtonFlags(event->buttons()), point);
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CScrollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const unsigned flags = ButtonFlags(event->buttons());
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(flags, ClientPoint(event));
+    else if (event->button() == Qt::RightButton)
+        OnRButtonUp(flags, ClientPoint(event));
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void CScrollView::timerEvent(QTimerEvent* event)

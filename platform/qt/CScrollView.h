@@ -70,6 +70,9 @@ public:
     virtual void OnLButtonDown(unsigned nFlags, QPoint point);
     virtual void OnRButtonDown(unsigned nFlags, QPoint point);
     virtual void OnMouseMove(unsigned nFlags, QPoint point);
+    // A button released anywhere, inside the window or not; nFlags are the buttons still held.
+    virtual void OnLButtonUp(unsigned nFlags, QPoint point);
+    virtual void OnRButtonUp(unsigned nFlags, QPoint point);
 
 protected:
     // The Qt timer behind window timer nIDEvent, or 0.
@@ -77,6 +80,7 @@ protected:
     // True while painting only regions that RedrawRect asked for, with nothing else invalid.
     bool IsPartialPaint() const { return m_bPartialPaint; }
 
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

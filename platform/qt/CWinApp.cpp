@@ -118,8 +118,9 @@ void CWinApp::OnFileOpen()
 
 void CWinApp::OnAppExit()
 {
-    if (m_pMainWnd)
-        m_pMainWnd->close();
+    // Closing asks about a modified document; Cancel keeps the program running.
+    if (m_pMainWnd && !m_pMainWnd->close())
+        return;
     QCoreApplication::quit();
 }
 
@@ -169,6 +170,8 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
     if (!m_pDocument)
         return nullptr;
     const bool bFirst = m_pMainWnd == nullptr;
+    if (!bFirst && !m_pDocument->SaveModified())
+        return nullptr;
     if (path.isEmpty()) {
         SetDefaultTitle();
         if (!m_pDocument->OnNewDocument()) {

@@ -47,9 +47,9 @@ public:
     void OnFileOpen();
     void OnAppExit();
     // An empty path makes a new document, else opens that file; a failure is shown by the
-    // frame and gives null. A failed first New or Open leaves no window behind, a later failure
-    // keeps the document (untitled and laid out again when the failed read had already
-    // changed it).
+    // frame and gives null, as does Cancel when asked whether to save a modified document. A failed first New
+    // or Open leaves no window behind, a later failure keeps the document (untitled and laid out again when
+    // the failed read had already changed it).
     CDocument* OpenDocumentFile(const QString& path);
 
     void AddToRecentFileList(const QString& path);

@@ -135,7 +135,10 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
     auto check = [&](bool running) {
         m_frame->UpdateCommandUI();
         for (const CommandInfo& info : Commands()) {
-            const bool expected = info.id == ID_TEMP_LOAD ? false : !running || IsRunCommand(info.id);
+            // Nothing to load, undo or redo yet.
+            const bool bNothingYet
+                = info.id == ID_TEMP_LOAD || info.id == ID_EDIT_UNDO || info.id == ID_EDIT_REDO;
+            const bool expected = bNothingYet ? false : !running || IsRunCommand(info.id);
             QVERIFY2(Enabled(info.id) == expected, qPrintable(QStringLiteral("command %1").arg(info.id)));
             if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(info.id)))
                 QVERIFY2(

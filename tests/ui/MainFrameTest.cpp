@@ -2,7 +2,9 @@
 // toggles and the title of a new document.
 #include "WindowFixture.h"
 
+#include "CShortcutsDlg.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 
 #include <QAction>
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -18,6 +22,7 @@ class MainFrameTest : public QObject {
 private slots:
     void menuBarIsTheTable();
     void shortcutsOfTheAccelerators();
+    void keyboardShortcutsListEveryShortcut();
     void toolbarButtonsAndTips();
     void promptsInTheMessagePane();
     void viewTogglesHideAndShowTheBars();
@@ -46,13 +51,14 @@ void MainFrameTest::menuBarIsTheTable()
     QVERIFY(w.started);
     const QString expected = QStringLiteral(
         "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|E&xit\n"
+        "&Edit: &Undo\tCtrl+Z|&Redo\tCtrl+Shift+Z\n"
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
         "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
         "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
         "&Property: &Property\n"
         "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
-        "&Help: &About Tessarel");
+        "&Help: &Keyboard Shortcuts|-|&About Tessarel");
     QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
 
     // Each item carries its command, and none starts checked or greyed.
@@ -81,6 +87,30 @@ void MainFrameTest::shortcutsOfTheAccelerators()
     w.Grid()->SetCell(1, 1, Wall);
     QTest::keyClick(w.Frame(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(w.Grid()->GetCell(1, 1), Empty);
+}
+
+// Help > Keyboard Shortcuts: one row for each command of the table that has a shortcut, with
+// all of its keys.
+void MainFrameTest::keyboardShortcutsListEveryShortcut()
+{
+    AppWindow w;
+    QVERIFY(w.started);
+    QMap<QString, QString> rows;
+    QTimer::singleShot(0, [&rows] {
+        auto* dlg = qobject_cast<CShortcutsDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        for (int row = 0; row < dlg->Table()->rowCount(); ++row)
+            rows.insert(dlg->Table()->item(row, 0)->text(), dlg->Table()->item(row, 1)->text());
+        dlg->accept();
+    });
+    w.Frame()->GetAction(ID_HELP_SHORTCUTS)->trigger();
+    int withShortcut = 0;
+    for (const CommandInfo& info : Commands())
+        withShortcut += info.shortcut != nullptr;
+    QCOMPARE(rows.size(), withShortcut);
+    QCOMPARE(rows.value(QStringLiteral("File > New")), QStringLiteral("Ctrl+N"));
+    QCOMPARE(rows.value(QStringLiteral("Edit > Undo")), QStringLiteral("Ctrl+Z, Alt+Backspace"));
+    QCOMPARE(rows.value(QStringLiteral("Edit > Redo")), QStringLiteral("Ctrl+Shift+Z, Ctrl+Y"));
 }
 
 void MainFrameTest::toolbarButtonsAndTips()

@@ -1,6 +1,7 @@
 // Starts the real program's window for a test: the application object, its start-up with a
-// command line, and access to the frame and the view. Message boxes and file dialogs are
-// answered by the test instead of blocking.
+// command line, and access to the frame and the view. Message boxes, questions and file dialogs
+// are answered by the test instead of blocking; a question (save a modified document?) is
+// answered with `answer`, Discard unless the test says otherwise.
 #pragma once
 
 #include "AfxMessageBox.h"
@@ -24,6 +25,10 @@ public:
     explicit AppWindow(const QStringList& args = {})
     {
         SetMessageBoxHandler([this](const QString& text) { messages.append(text); });
+        SetQuestionHandler([this](const QString& text) {
+            questions.append(text);
+            return answer;
+        });
         app = std::make_unique<CTessarel4App>(QStringList { QStringLiteral("tessarel") } + args);
         started = app->InitInstance();
         if (started) {
@@ -35,6 +40,7 @@ public:
     {
         app.reset();
         SetMessageBoxHandler({});
+        SetQuestionHandler({});
         CFileDialog::SetHandler({});
     }
 
@@ -61,6 +67,8 @@ public:
     std::unique_ptr<CTessarel4App> app;
     bool started = false;
     QStringList messages;
+    QStringList questions;
+    int answer = IDNO_RESULT;
 
 private:
     void Send(QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons)

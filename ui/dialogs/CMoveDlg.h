@@ -13,6 +13,9 @@ class CMoveDlg : public CDialogBase {
 
 public:
     explicit CMoveDlg(CCellGrid* grid, QWidget* parent = nullptr);
+    // The offset OK applied.
+    std::int32_t MoveX() const { return m_nMoveX; }
+    std::int32_t MoveY() const { return m_nMoveY; }
 
     static constexpr int kMaxOffset = 32000;
 
