@@ -12,6 +12,8 @@ public:
 
     // Builds the one document, frame and view, then runs the command line's New or Open.
     bool InitInstance() override;
+    // File Open with a filter for every format the readers know ("All patterns" first).
+    void OnFileOpen();
     void OnAppAbout();
 
     static const char* const kDocString;

@@ -39,7 +39,19 @@ bool CTessarel4Doc::OnNewDocument()
         return false;
     if (CTessarel4View* view = GetView())
         view->ResetGrid();
+    m_info = {};
+    m_fileFormat = {};
     return true;
+}
+
+bool CTessarel4Doc::SaveAs(const QString& path, SaveFormat format, QString& message)
+{
+    m_writeFormat = format;
+    const bool bSaved = DoSave(path, message);
+    m_writeFormat.reset();
+    if (bSaved)
+        m_fileFormat = format;
+    return bSaved;
 }
 
 void CTessarel4Doc::Serialize(CArchive& ar)
@@ -64,15 +76,21 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
     view->WaitForWork();
     const std::string local = LocalPath(path);
     try {
+        OpenedFile opened;
         if (QFileInfo(path).size() >= kWorkerFileBytes || IsLargeGrid(*view->GetGrid())) {
             std::unique_ptr<CCellGrid>& grid = view->m_pGrid;
             view->RunOnWorker(
                 QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()),
-                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid); }, false);
+                [&local, &grid, &opened](CEvolvePoller&) { opened = OpenGridFile(local, grid); }, false);
         } else {
-            OpenGridFile(local, view->m_pGrid);
+            opened = OpenGridFile(local, view->m_pGrid);
         }
+        m_info = std::move(opened.info);
+        m_fileFormat = { opened.format, opened.bGzip };
         return true;
+    } catch (const CPatternError& e) {
+        // Content of no known format, or a fault in it: nothing was changed.
+        reason = QString::fromLocal8Bit(e.what());
     } catch (const CPartialReadError& e) {
         reason = QString::fromLocal8Bit(e.what());
         SetReadPartial();
@@ -98,12 +116,15 @@ bool CTessarel4Doc::WriteDocument(const QString& path, QString& reason)
     const std::string local = LocalPath(path);
     try {
         const CCellGrid& grid = *view->GetGrid();
+        const PatternInfo& info = m_info;
+        const std::optional<SaveFormat> format = m_writeFormat;
         if (IsLargeGrid(grid)) {
             view->RunOnWorker(
                 QStringLiteral("Saving %1...").arg(QFileInfo(path).fileName()),
-                [&local, &grid](CEvolvePoller&) { SaveGridFile(local, grid); }, false);
+                [&local, &grid, &info, format](CEvolvePoller&) { SaveGridFile(local, grid, info, format); },
+                false);
         } else {
-            SaveGridFile(local, grid);
+            SaveGridFile(local, grid, info, format);
         }
         return true;
     } catch (const CFileException& e) {

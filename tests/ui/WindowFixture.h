@@ -35,7 +35,9 @@ public:
     {
         app.reset();
         SetMessageBoxHandler({});
+        SetQuestionHandler({});
         CFileDialog::SetHandler({});
+        CFileDialog::SetFilterHandler({});
     }
 
     CMainFrame* Frame() const { return qobject_cast<CMainFrame*>(app->m_pMainWnd); }
