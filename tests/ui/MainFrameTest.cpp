@@ -45,8 +45,8 @@ void MainFrameTest::menuBarIsTheTable()
     AppWindow w;
     QVERIFY(w.started);
     const QString expected
-        = QStringLiteral("&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save "
-                         "&As...|-|&Export|&Import|-|Pattern In&fo...|-|E&xit\n"
+        = QStringLiteral("&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|"
+                         "&Export|&Import|-|Pattern In&fo...|-|E&xit\n"
                          "&Temporary: &Save|&Load\n"
                          "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
                          "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
