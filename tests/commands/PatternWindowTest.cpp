@@ -438,6 +438,13 @@ void PatternWindowTest::fileOfNoKnownFormatIsRefusedAndNeverWrittenOver()
     QCOMPARE(asked, 1);
     QCOMPARE(ReadAll(notes), text);
     QCOMPARE(w.messages.size(), 2);
+
+    // From the command line the window does not start on it.
+    AppWindow started({ notes });
+    QVERIFY(!started.started);
+    QCOMPARE(started.messages.size(), 1);
+    QVERIFY2(started.messages.at(0).contains(notes), qPrintable(started.messages.at(0)));
+    QCOMPARE(ReadAll(notes), text);
 }
 
 // A dropped .rle and a gzip-compressed Macrocell from the command line open; Save keeps gzip
