@@ -183,7 +183,8 @@ struct DocumentTarget {
 };
 
 // The decompressed content: its format found, then read.
-LoadedPattern ReadContent(CArchive& ar, const std::string& name, const std::string* path, DocumentTarget target)
+LoadedPattern ReadContent(
+    CArchive& ar, const std::string& name, const std::string* path, DocumentTarget target)
 {
     std::string head(kHeadBytes, '\0');
     std::size_t have = 0;
@@ -449,6 +450,8 @@ std::optional<PatternFormat> FormatFromWord(std::string_view word)
         return PatternFormat::Macrocell;
     return std::nullopt;
 }
+
+const char* PatternFormatName(PatternFormat format) { return FormatName(format); }
 
 bool CanWriteFormat(PatternFormat format)
 {

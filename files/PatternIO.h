@@ -68,6 +68,8 @@ struct SaveFormat {
 std::optional<SaveFormat> SaveFormatFromName(const std::string& path);
 // The format of a word of tessarel-cli's --format: tsl, rle, cells, mc; nullopt for others.
 std::optional<PatternFormat> FormatFromWord(std::string_view word);
+// The format's name for the user: "RLE", "Macrocell", "plaintext", "Tessarel document"...
+const char* PatternFormatName(PatternFormat format);
 // Whether WritePattern can write the format (Document, Rle, Plaintext, Macrocell).
 bool CanWriteFormat(PatternFormat format);
 // What writing the grid in the format would lose of it, as a sentence for the user (walls in a

@@ -1,16 +1,23 @@
 #include "CMainFrame.h"
 
+#include "AfxMessageBox.h"
 #include "AppIcon.h"
 #include "CCellGrid.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
+#include "CFileDialog.h"
+#include "CPatternInfoDlg.h"
 #include "CTessarel4App.h"
+#include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "PatternFilters.h"
 #include "ToolbarImages.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -305,21 +312,82 @@ void CMainFrame::ReportSave(bool bSaved, const QString& message)
     }
 }
 
+CTessarel4Doc* CMainFrame::GetDocument() const { return dynamic_cast<CTessarel4Doc*>(GetActiveDocument()); }
+
 void CMainFrame::OnFileSave()
 {
-    if (CDocument* doc = GetActiveDocument()) {
-        QString message;
-        const bool bSaved = doc->DoFileSave(message);
-        ReportSave(bSaved, message);
+    CTessarel4Doc* doc = GetDocument();
+    if (!doc)
+        return;
+    // Save keeps the format the file came in; one that nothing here writes goes through Save As.
+    if (doc->GetPathName().isEmpty() || !CanWriteFormat(doc->GetFileFormat().format)) {
+        OnFileSaveAs();
+        return;
     }
+    SaveDocumentAs(*doc, doc->GetPathName(), doc->GetFileFormat());
 }
+
+namespace {
+// The name Save As suggests: the document's own, with the extension of the offered format when
+// the document's format is not one that can be written (a .lif becomes .rle).
+QString SuggestedName(const CTessarel4Doc& doc, const SaveFilter& filter)
+{
+    QString name = doc.GetPathName().isEmpty() ? doc.GetTitle() : doc.GetPathName();
+    if (doc.GetPathName().isEmpty() || CanWriteFormat(doc.GetFileFormat().format))
+        return name;
+    if (name.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive))
+        name.chop(3);
+    const QString suffix = QFileInfo(name).suffix();
+    if (!suffix.isEmpty())
+        name.chop(suffix.size() + 1);
+    return name + QString::fromLatin1(filter.ext);
+}
+} // namespace
 
 void CMainFrame::OnFileSaveAs()
 {
-    if (CDocument* doc = GetActiveDocument()) {
-        QString message;
-        const bool bSaved = doc->DoSave(QString(), message);
-        ReportSave(bSaved, message);
+    CTessarel4Doc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int offered = SaveFilterIndex(doc->GetFileFormat());
+    CFileDialog dialog(
+        false, QString(), SuggestedName(*doc, SaveFilters()[offered]), SaveFilterString(), this);
+    dialog.SetFilterIndex(offered);
+    if (!dialog.DoModal())
+        return;
+    // The extension typed decides; without a known one, the filter chosen ("All Files": the one
+    // offered), whose extension a bare name gets.
+    const int chosen = dialog.GetFilterIndex() >= 0 ? dialog.GetFilterIndex() : offered;
+    const SaveFilter& filter = SaveFilters()[chosen];
+    QString path = dialog.GetPathName();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QString::fromLatin1(filter.ext);
+    SaveDocumentAs(
+        *doc, path, SaveFormatFromName(QFile::encodeName(path).toStdString()).value_or(filter.format));
+}
+
+void CMainFrame::SaveDocumentAs(CTessarel4Doc& doc, const QString& path, SaveFormat format)
+{
+    const CTessarel4View* view = GetView();
+    const std::string loss = view ? FormatLoss(*view->GetGrid(), format.format) : std::string();
+    if (!loss.empty()) {
+        const QString question
+            = QStringLiteral("Saving %1 as %2 would lose part of the grid: %3.\n\nSave anyway?")
+                  .arg(QFileInfo(path).fileName(), QString::fromLatin1(PatternFormatName(format.format)),
+                      QString::fromLocal8Bit(loss));
+        if (AfxMessageBox(question, MB_YESNO_TYPE) != IDYES_RESULT)
+            return;
+    }
+    QString message;
+    const bool bSaved = doc.SaveAs(path, format, message);
+    ReportSave(bSaved, message);
+}
+
+void CMainFrame::OnFilePatternInfo()
+{
+    if (const CTessarel4Doc* doc = GetDocument()) {
+        CPatternInfoDlg dialog(doc->GetPatternInfo(), doc->GetFileFormat(), this);
+        dialog.DoModal();
     }
 }
 

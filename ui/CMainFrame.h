@@ -1,6 +1,7 @@
 // The main frame: menu bar, toolbar and five-pane status bar built from the command tables,
 // each action connected to its row's handler; the one update function that asks the view to
-// enable and check them; the document's Save and Save As, and opening dropped files.
+// enable and check them; the document's Save and Save As (choosing the format, asking before
+// one that would lose part of the grid), Pattern Info, and opening dropped files.
 #pragma once
 
 #include "CFrameWnd.h"
@@ -11,8 +12,10 @@
 #include <optional>
 
 class CCellGrid;
+class CTessarel4Doc;
 class CTessarel4View;
 struct CommandInfo;
+struct SaveFormat;
 class QAction;
 class QLabel;
 class QStatusBar;
@@ -41,6 +44,7 @@ public:
     // The frame's commands.
     void OnFileSave();
     void OnFileSaveAs();
+    void OnFilePatternInfo();
     void OnViewToolbar();
     void OnViewStatusBar();
 
@@ -71,6 +75,9 @@ private:
     // nothing however they arrive (a shortcut, a button not yet refreshed).
     bool IsCommandEnabled(const CommandInfo& info) const;
     void ReportSave(bool bSaved, const QString& message);
+    CTessarel4Doc* GetDocument() const;
+    // Asks first when the format cannot hold all the grid has; writes nothing on No.
+    void SaveDocumentAs(CTessarel4Doc& doc, const QString& path, SaveFormat format);
     void CreateMenus();
     bool CreateToolBar();
     bool CreateStatusBar();

@@ -1,12 +1,14 @@
 #include "CTessarel4App.h"
 
 #include "CAboutDlg.h"
+#include "CFileDialog.h"
 #include "CFrameWnd.h"
 #include "CMainFrame.h"
 #include "CShortcutsDlg.h"
 #include "CSingleDocTemplate.h"
 #include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
+#include "PatternFilters.h"
 
 const char* const CTessarel4App::kDocString
     = "Tessarel4\n\nTessarel4\nTessarel Files (*.tsl)\n.tsl\nTessarel.Document\nTessarel4 Document";
@@ -42,6 +44,13 @@ bool CTessarel4App::InitInstance()
     m_pMainWnd->update();
     m_pMainWnd->DragAcceptFiles(true);
     return true;
+}
+
+void CTessarel4App::OnFileOpen()
+{
+    CFileDialog dialog(true, QString(), QString(), OpenPatternFilters(), m_pMainWnd);
+    if (dialog.DoModal())
+        OpenDocumentFile(dialog.GetPathName());
 }
 
 void CTessarel4App::OnAppAbout()

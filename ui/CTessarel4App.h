@@ -13,6 +13,8 @@ public:
 
     // Builds the one document, frame and view, then runs the command line's New or Open.
     bool InitInstance() override;
+    // File Open with a filter for every format the readers know ("All patterns" first).
+    void OnFileOpen();
     void OnAppAbout();
     // Help > Keyboard Shortcuts: the list built from the command table.
     void OnHelpShortcuts();

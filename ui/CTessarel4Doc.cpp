@@ -41,6 +41,8 @@ bool CTessarel4Doc::OnNewDocument()
         view->ResetGrid();
         view->OnDocumentLoaded();
     }
+    m_info = {};
+    m_fileFormat = {};
     return true;
 }
 
@@ -60,6 +62,16 @@ bool CTessarel4Doc::OnSaveDocument(const QString& path, QString& message)
     if (CTessarel4View* view = GetView())
         view->MarkClean();
     return true;
+}
+
+bool CTessarel4Doc::SaveAs(const QString& path, SaveFormat format, QString& message)
+{
+    m_writeFormat = format;
+    const bool bSaved = DoSave(path, message);
+    m_writeFormat.reset();
+    if (bSaved)
+        m_fileFormat = format;
+    return bSaved;
 }
 
 void CTessarel4Doc::Serialize(CArchive& ar)
@@ -84,15 +96,21 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
     view->WaitForWork();
     const std::string local = LocalPath(path);
     try {
+        OpenedFile opened;
         if (QFileInfo(path).size() >= kWorkerFileBytes || IsLargeGrid(*view->GetGrid())) {
             std::unique_ptr<CCellGrid>& grid = view->m_pGrid;
             view->RunOnWorker(
                 QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()),
-                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid, true); }, false);
+                [&local, &grid, &opened](CEvolvePoller&) { opened = OpenGridFile(local, grid, true); }, false);
         } else {
-            OpenGridFile(local, view->m_pGrid, true);
+            opened = OpenGridFile(local, view->m_pGrid, true);
         }
+        m_info = std::move(opened.info);
+        m_fileFormat = { opened.format, opened.bGzip };
         return true;
+    } catch (const CPatternError& e) {
+        // Content of no known format, or a fault in it: nothing was changed.
+        reason = QString::fromLocal8Bit(e.what());
     } catch (const CPartialReadError& e) {
         reason = QString::fromLocal8Bit(e.what());
         SetReadPartial();
@@ -104,8 +122,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         if (reason == QLatin1String("std::bad_alloc"))
             reason = QStringLiteral("Not enough memory.");
     } catch (const std::runtime_error& e) {
-        // Content of no format the program reads, or a pattern file with a fault: the message
-        // names the file and the line.
+        // Whatever else a reader reports must reach the user too, never escape into Qt.
         reason = QString::fromLocal8Bit(e.what());
     }
     return false;
@@ -122,12 +139,15 @@ bool CTessarel4Doc::WriteDocument(const QString& path, QString& reason)
     const std::string local = LocalPath(path);
     try {
         const CCellGrid& grid = *view->GetGrid();
+        const PatternInfo& info = m_info;
+        const std::optional<SaveFormat> format = m_writeFormat;
         if (IsLargeGrid(grid)) {
             view->RunOnWorker(
                 QStringLiteral("Saving %1...").arg(QFileInfo(path).fileName()),
-                [&local, &grid](CEvolvePoller&) { SaveGridFile(local, grid); }, false);
+                [&local, &grid, &info, format](CEvolvePoller&) { SaveGridFile(local, grid, info, format); },
+                false);
         } else {
-            SaveGridFile(local, grid);
+            SaveGridFile(local, grid, info, format);
         }
         return true;
     } catch (const CFileException& e) {

@@ -16,6 +16,7 @@ enum CommandId : int {
     IDD_RANDOM_INPUT = 141,
     IDD_IMPORT = 144,
     IDD_EXPORT = 145,
+    IDD_PATTERN_INFO = 146,
 
     // The program's own commands
     ID_FILE_EXPORT = 32771,
@@ -37,6 +38,7 @@ enum CommandId : int {
     ID_EVOLUTION_INFINITY = 32787,
     ID_VIEW_RESIZEFIT = 32788,
     ID_HELP_SHORTCUTS = 32860,
+    ID_FILE_PATTERN_INFO = 32789,
 
     // Framework commands
     ID_FILE_NEW = 57600,
@@ -100,4 +102,9 @@ enum CommandId : int {
     IDC_SPACE_LETTER = 1038, // Export
     IDC_LIFE_LETTER = 1039,
     IDC_CUT_MARGIN = 1040,
+    IDC_PATTERN_NAME = 1041,
+    IDC_PATTERN_AUTHOR = 1042,
+    IDC_PATTERN_COMMENTS = 1043,
+    IDC_PATTERN_FORMAT = 1044,
+    IDC_RULE = 1045,
 };

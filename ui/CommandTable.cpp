@@ -28,6 +28,9 @@ const CommandInfo kCommands[] = {
         &CTessarel4View::OnFileExport, &CTessarel4View::OnUpdateGeneral },
     { ID_FILE_IMPORT, "&Import", nullptr, "Import Tessarel Grid Data\nImport", -1,
         &CTessarel4View::OnFileImport, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Import" } },
+    { ID_FILE_PATTERN_INFO, "Pattern In&fo...", nullptr,
+        "Show the pattern's name, author and comments\nPattern Info", -1, &CMainFrame::OnFilePatternInfo,
+        &CTessarel4View::OnUpdateGeneral },
     { ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents\nExit", -1,
         &CTessarel4App::OnAppExit, nullptr },
     { ID_TEMP_SAVE, "&Save", nullptr, "Grid Data Temporary Save\nSave", -1, &CTessarel4View::OnTempSave,
@@ -79,7 +82,7 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT,
-    ID_FILE_IMPORT, 0, ID_APP_EXIT };
+    ID_FILE_IMPORT, 0, ID_FILE_PATTERN_INFO, 0, ID_APP_EXIT };
 constexpr int kEditMenu[] = { ID_EDIT_UNDO, ID_EDIT_REDO };
 constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
 constexpr int kOperationMenu[]

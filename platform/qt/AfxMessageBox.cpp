@@ -17,8 +17,10 @@ QuestionHandler& Questions()
 }
 }
 
-int AfxMessageBox(const QString& text)
+int AfxMessageBox(const QString& text, unsigned nType)
 {
+    if (nType == MB_YESNO_TYPE)
+        return AfxQuestionBox(text, QuestionButtons::YesNo);
     if (Handler()) {
         Handler()(text);
         return IDOK_RESULT;
@@ -38,14 +40,21 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 
 int AfxQuestionBox(const QString& text, QuestionButtons buttons)
 {
-    if (Questions())
-        return Questions()(text);
     const bool bSave = buttons == QuestionButtons::SaveDiscardCancel;
+    if (Questions()) {
+        const int answer = Questions()(text);
+        return bSave || answer == IDYES_RESULT ? answer : IDNO_RESULT;
+    }
+    if (Handler()) {
+        Handler()(text);
+        return IDNO_RESULT;
+    }
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
-        bSave ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
-              : QMessageBox::Yes | QMessageBox::No,
+        bSave ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No,
         QApplication::activeWindow());
     box.setDefaultButton(bSave ? QMessageBox::Save : QMessageBox::No);
+    if (!bSave)
+        box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Save:
     case QMessageBox::Yes:

@@ -53,6 +53,9 @@ private Q_SLOTS:
     void resizeWithoutMemoryAppliesNothing();
     void enterPressesFocusedButtonElseOk_data();
     void enterPressesFocusedButtonElseOk();
+    void ruleTextAndBoxesFollowEachOther();
+    void unreadableRuleIsRefused_data();
+    void unreadableRuleIsRefused();
 };
 
 void PropertyDlgTest::startsFromGridAndView()
@@ -253,8 +256,8 @@ void PropertyDlgTest::tabOrderFollowsTemplate()
         expected << IDC_BORN_0 + i;
     for (int i = 0; i < 9; ++i)
         expected << IDC_SURVIVE_0 + i;
-    expected << IDC_DEFAULT << IDC_PIXEL_SIZE << IDC_PLAY_SPEED << IDC_DRAW_LINE << IDOK << IDCANCEL
-             << IDC_SKIP_N << IDC_X_AXIS;
+    expected << IDC_RULE << IDC_DEFAULT << IDC_PIXEL_SIZE << IDC_PLAY_SPEED << IDC_DRAW_LINE << IDOK
+             << IDCANCEL << IDC_SKIP_N << IDC_X_AXIS;
     QCOMPARE(TabCycle(expected.size()), expected);
 }
 
@@ -340,6 +343,107 @@ void PropertyDlgTest::enterPressesFocusedButtonElseOk()
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
     }
+}
+
+namespace {
+// The boxes as a rule, whatever the text says.
+QString BoxRule(const CDialogBase& dlg)
+{
+    CCellGrid boxes;
+    for (int i = 0; i < 9; ++i) {
+        boxes.m_born[i] = Button(dlg, IDC_BORN_0 + i)->isChecked() ? 1 : 0;
+        boxes.m_survive[i] = Button(dlg, IDC_SURVIVE_0 + i)->isChecked() ? 1 : 0;
+    }
+    return Rule(boxes);
+}
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+} // namespace
+
+void PropertyDlgTest::ruleTextAndBoxesFollowEachOther()
+{
+    CCellGrid grid;
+    for (int i = 0; i < 9; ++i)
+        grid.m_born[i] = grid.m_survive[i] = 0;
+    ViewSettings view;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    QLineEdit* rule = Edit(dlg, IDC_RULE);
+    QVERIFY(rule);
+    QCOMPARE(rule->text(), QStringLiteral("B/S"));
+
+    // Boxes to text: a click, and Default.
+    Button(dlg, IDC_BORN_0 + 3)->click();
+    Button(dlg, IDC_BORN_0 + 6)->click();
+    Button(dlg, IDC_SURVIVE_0 + 8)->click();
+    QCOMPARE(rule->text(), QStringLiteral("B36/S8"));
+    Button(dlg, IDC_DEFAULT)->click();
+    QCOMPARE(rule->text(), QStringLiteral("B3/S23"));
+
+    // Text to boxes, in each notation, as it is typed; text that is no rule (yet) leaves them.
+    Type(rule, QStringLiteral("b2/s"));
+    QCOMPARE(BoxRule(dlg), QStringLiteral("B2/S"));
+    QCOMPARE(rule->text(), QStringLiteral("b2/s"));
+    Type(rule, QStringLiteral("34/12"));
+    QCOMPARE(BoxRule(dlg), QStringLiteral("B12/S34"));
+    Type(rule, QStringLiteral("B0178/S012345678"));
+    QCOMPARE(BoxRule(dlg), QStringLiteral("B0178/S012345678"));
+    Type(rule, QStringLiteral("B36/S23x"));
+    QCOMPARE(BoxRule(dlg), QStringLiteral("B36/S23"));
+    QCOMPARE(rule->text(), QStringLiteral("B36/S23x"));
+    QTest::keyClick(rule, Qt::Key_Backspace);
+    Button(dlg, IDC_SURVIVE_0 + 8)->click();
+    QCOMPARE(rule->text(), QStringLiteral("B36/S238"));
+
+    Type(rule, QStringLiteral(" B3678/S34678 "));
+    Button(dlg, IDOK)->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(Rule(grid), QStringLiteral("B3678/S34678"));
+}
+
+void PropertyDlgTest::unreadableRuleIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Generations") << "B2/S/C3";
+    QTest::newRow("non-totalistic") << "B2a/S12";
+    QTest::newRow("Larger than Life") << "R2,C0,M1,S2..3,B3..3,NM";
+    QTest::newRow("hexagonal") << "B2/S34H";
+    QTest::newRow("a name") << "Life";
+    QTest::newRow("a nine") << "B9/S23";
+    QTest::newRow("empty") << "";
+}
+
+// As the number fields: a message naming the value, the focus back on the field, the dialog open
+// and nothing applied, not even the fields that passed.
+void PropertyDlgTest::unreadableRuleIsRefused()
+{
+    QFETCH(QString, text);
+    CCellGrid grid;
+    ViewSettings view;
+    MessageCapture boxes;
+    CPropertyDlg dlg(&grid, &view.cellSize, &view.speed, &view.skip, &view.drawLine);
+    QVERIFY(ShowActive(dlg));
+    Edit(dlg, IDC_X_AXIS)->setText(QStringLiteral("100"));
+    Button(dlg, IDC_TOPOLOGY_TORUS)->setChecked(true);
+    Type(Edit(dlg, IDC_RULE), text);
+    Button(dlg, IDOK)->click();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.at(0).contains(QLatin1Char('"') + text.trimmed() + QLatin1Char('"')),
+        qPrintable(boxes.texts.at(0)));
+    QVERIFY2(boxes.texts.at(0).contains(QStringLiteral("B3/S23")), qPrintable(boxes.texts.at(0)));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(QApplication::focusWidget(), Edit(dlg, IDC_RULE));
+    QCOMPARE(grid.m_width, 64);
+    QCOMPARE(grid.m_topology, Plain);
+    QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
+    Button(dlg, IDCANCEL)->click();
+    QCOMPARE(Rule(grid), QStringLiteral("B3/S23"));
 }
 
 QTEST_MAIN(PropertyDlgTest)

@@ -50,7 +50,8 @@ void MainFrameTest::menuBarIsTheTable()
     AppWindow w;
     QVERIFY(w.started);
     const QString expected = QStringLiteral(
-        "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|E&xit\n"
+        "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|Pattern In&fo...|-|"
+        "E&xit\n"
         "&Edit: &Undo\tCtrl+Z|&Redo\tCtrl+Shift+Z\n"
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
@@ -63,9 +64,10 @@ void MainFrameTest::menuBarIsTheTable()
 
     // Each item carries its command, and none starts checked or greyed.
     const int ids[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_EXPORT,
-        ID_FILE_IMPORT, ID_APP_EXIT, ID_TEMP_SAVE, ID_OP_TURNLEFT, ID_OP_TURNRIGHT, ID_OP_REVERSELR,
-        ID_OP_REVERSEUD, ID_OP_MOVE, ID_INPUT_RANDOM, ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY,
-        ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT, ID_APP_ABOUT };
+        ID_FILE_IMPORT, ID_FILE_PATTERN_INFO, ID_APP_EXIT, ID_TEMP_SAVE, ID_OP_TURNLEFT, ID_OP_TURNRIGHT,
+        ID_OP_REVERSELR, ID_OP_REVERSEUD, ID_OP_MOVE, ID_INPUT_RANDOM, ID_EVOLUTION_1, ID_EVOLUTION_N,
+        ID_EVOLUTION_INFINITY, ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT,
+        ID_APP_ABOUT };
     for (int id : ids) {
         QAction* action = w.Frame()->GetAction(id);
         QVERIFY2(action, qPrintable(QString::number(id)));

@@ -42,6 +42,7 @@ public:
         SetMessageBoxHandler({});
         SetQuestionHandler({});
         CFileDialog::SetHandler({});
+        CFileDialog::SetFilterHandler({});
     }
 
     CMainFrame* Frame() const { return qobject_cast<CMainFrame*>(app->m_pMainWnd); }

@@ -2,6 +2,7 @@
 
 #include "CCellGrid.h"
 #include "CommandIds.h"
+#include "PatternFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdint>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -89,6 +92,15 @@ void CPropertyDlg::BuildControls()
         AddControl(
             new QCheckBox(QString::number(i)), IDC_SURVIVE_0 + i, name.constData(), 280 + 20 * i, 35, 15, 10);
     }
+    // The rule in the usual notation, beside Default, below the boxes it mirrors.
+    AddStatic(QStringLiteral("Rule"), 240, 52, 35, 8);
+    auto* rule = AddControl(new QLineEdit, IDC_RULE, "IDC_RULE", 280, 50, 115, 12);
+    connect(rule, &QLineEdit::textEdited, this, &CPropertyDlg::OnRuleTextEdited);
+    for (int i = 0; i < 9; ++i) {
+        for (int id : { IDC_BORN_0 + i, IDC_SURVIVE_0 + i })
+            connect(qobject_cast<QCheckBox*>(GetDlgItem(id)), &QCheckBox::toggled, this,
+                &CPropertyDlg::OnRuleBoxToggled);
+    }
     auto* defaultButton
         = AddControl(new QPushButton(QStringLiteral("Default")), IDC_DEFAULT, "IDC_DEFAULT", 405, 50, 45, 14);
     connect(defaultButton, &QPushButton::clicked, this, &CPropertyDlg::OnDefault);
@@ -118,6 +130,7 @@ void CPropertyDlg::OnInitDialog()
         CheckDlgButton(IDC_BORN_0 + i, m_pGrid->m_born[i] != 0);
         CheckDlgButton(IDC_SURVIVE_0 + i, m_pGrid->m_survive[i] != 0);
     }
+    OnRuleBoxToggled();
 
     int pixelItem = -1;
     for (int i = 0; i < 5; ++i) {
@@ -132,6 +145,35 @@ void CPropertyDlg::OnInitDialog()
     CheckDlgButton(IDC_DRAW_LINE, *m_pDrawLine);
 
     GetDlgItem(IDC_X_AXIS)->setFocus(Qt::OtherFocusReason);
+}
+
+void CPropertyDlg::OnRuleBoxToggled()
+{
+    if (m_bSyncingRule)
+        return;
+    std::uint8_t born[9], survive[9];
+    for (int i = 0; i < 9; ++i) {
+        born[i] = IsDlgButtonChecked(IDC_BORN_0 + i) ? 1 : 0;
+        survive[i] = IsDlgButtonChecked(IDC_SURVIVE_0 + i) ? 1 : 0;
+    }
+    m_bSyncingRule = true;
+    SetDlgItemText(IDC_RULE, QString::fromStdString(RuleString(born, survive)));
+    m_bSyncingRule = false;
+}
+
+void CPropertyDlg::OnRuleTextEdited()
+{
+    std::uint8_t born[9], survive[9];
+    std::string error;
+    // Half-typed text that is no rule yet leaves the boxes as they are.
+    if (m_bSyncingRule || !ParseRule(GetDlgItemText(IDC_RULE).toStdString(), born, survive, error))
+        return;
+    m_bSyncingRule = true;
+    for (int i = 0; i < 9; ++i) {
+        CheckDlgButton(IDC_BORN_0 + i, born[i] != 0);
+        CheckDlgButton(IDC_SURVIVE_0 + i, survive[i] != 0);
+    }
+    m_bSyncingRule = false;
 }
 
 void CPropertyDlg::OnDefault()
@@ -151,6 +193,16 @@ void CPropertyDlg::OnOK()
         || !DDX_TextInt(IDC_Y_AXIS, m_nSizeY, CCellGrid::kMinSize, CCellGrid::kMaxSize)
         || !DDX_TextInt(IDC_SKIP_N, m_nSkipN, 1, 100))
         return;
+    // The boxes follow the text whenever it reads as a rule; text that does not is refused.
+    std::uint8_t born[9], survive[9];
+    std::string error;
+    if (!ParseRule(GetDlgItemText(IDC_RULE).toStdString(), born, survive, error)) {
+        QString message = QString::fromStdString(error);
+        if (!message.isEmpty())
+            message[0] = message[0].toUpper();
+        FailField(IDC_RULE, message + QStringLiteral(". Please enter a rule such as B3/S23."));
+        return;
+    }
 
     // The resize is the only step that can fail; it comes first and leaves the grid as it was,
     // so on failure nothing at all has been applied.
