@@ -22,8 +22,6 @@ enum class PasteMode {
     And, // a cell below stays only where the pattern's cell is occupied, else becomes Empty
 };
 
-constexpr int kPasteModeCount = 4;
-
 // The part of rect inside the grid; empty when none.
 CellRect ClipToGrid(const CCellGrid& grid, const CellRect& rect);
 

@@ -118,7 +118,7 @@ void CMainFrame::CreateActions()
         action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
         action->setData(info.id);
         if (info.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(info.shortcut)));
         if (info.image >= 0)
             action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(info.image))));
         action->setIconVisibleInMenu(false);
@@ -147,7 +147,9 @@ void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*han
         CTessarel4View* view = GetView();
         if (view
             && (info.update == &CTessarel4View::OnUpdateGeneral
-                || info.update == &CTessarel4View::OnUpdateTempLoad))
+                || info.update == &CTessarel4View::OnUpdateTempLoad
+                || info.update == &CTessarel4View::OnUpdateSelection
+                || info.update == &CTessarel4View::OnUpdateSelectionOrPaste))
             view->WaitForWork();
         T* object = receiver();
         if (object && IsCommandEnabled(info))

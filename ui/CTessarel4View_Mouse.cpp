@@ -1,5 +1,7 @@
 // Mouse editing: left paints the input state, right erases, a drag paints each newly entered
-// cell once, and the cell pane follows the pointer.
+// cell once, and the cell pane follows the pointer. A left drag in the Select input state or with
+// Shift held draws the selection instead; while a paste floats, it follows the pointer and a left
+// click places it.
 #include "CTessarel4View.h"
 
 #include "CCellGrid.h"
@@ -12,9 +14,28 @@ QPoint CTessarel4View::CellFromPoint(QPoint point) const
     return QPoint((point.x() + scroll.x()) / c, (point.y() + scroll.y()) / c);
 }
 
-void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
+QRect CTessarel4View::ClientRectOfCells(const CellRect& cells) const
+{
+    const int c = m_nCellSize;
+    const QPoint scroll = GetDeviceScrollPosition();
+    return QRect(
+        cells.left * c - scroll.x(), cells.top * c - scroll.y(), cells.Width() * c, cells.Height() * c);
+}
+
+void CTessarel4View::OnLButtonDown(unsigned nFlags, QPoint point)
 {
     const QPoint cell = CellFromPoint(point);
+    m_bPlacingClick = false;
+    if (m_paste) {
+        // The rest of this click's drag paints nothing.
+        m_bPlacingClick = true;
+        PlacePaste(cell);
+        return;
+    }
+    if ((nFlags & MK_SHIFT) || m_nInputState == kSelectInput) {
+        BeginSelection(cell);
+        return;
+    }
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
         m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
@@ -22,8 +43,17 @@ void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
     }
 }
 
+void CTessarel4View::OnLButtonUp(unsigned, QPoint)
+{
+    m_bSelecting = false;
+    m_bPlacingClick = false;
+}
+
 void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 {
+    // The right button keeps away from the cells under a floating paste.
+    if (m_paste)
+        return;
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
@@ -34,16 +64,30 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 
 void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
 {
-    // An edit waits for a tick still on the worker; the panes only follow an idle grid.
-    if (nFlags & (MK_LBUTTON | MK_RBUTTON))
-        WaitForWork();
     const QPoint cell = CellFromPoint(point);
+    if (m_paste)
+        MovePaste(cell);
+    // A release missed (outside the window's reach) ends the drag at the next move.
+    if (!(nFlags & MK_LBUTTON))
+        m_bSelecting = m_bPlacingClick = false;
+    const bool bSelecting = m_bSelecting;
+    if (bSelecting)
+        ExtendSelection(cell);
+    // The left button paints unless it selects or placed a paste; the right one erases unless
+    // a paste floats.
+    const bool bLeft = (nFlags & MK_LBUTTON) != 0;
+    const bool bPaints
+        = bLeft && !m_paste && !bSelecting && !m_bPlacingClick && m_nInputState != kSelectInput;
+    const bool bErases = !bLeft && (nFlags & MK_RBUTTON) && !m_paste;
+    // An edit waits for a tick still on the worker; the panes only follow an idle grid.
+    if (bPaints || bErases)
+        WaitForWork();
     if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
-    if (nFlags & MK_LBUTTON) {
+    if (bPaints) {
         m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
         DrawCell(cell.x(), cell.y(), m_nInputState);
-    } else if (nFlags & MK_RBUTTON) {
+    } else if (bErases) {
         m_pGrid->SetCell(cell.x(), cell.y(), Empty);
         DrawCell(cell.x(), cell.y(), Empty);
     }

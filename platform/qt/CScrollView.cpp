@@ -149,6 +149,7 @@ int CScrollView::GetTimerInterval(int nIDEvent) const
 void CScrollView::OnTimer(int) { }
 void CScrollView::OnSize(int, int, int) { }
 void CScrollView::OnLButtonDown(unsigned, QPoint) { }
+void CScrollView::OnLButtonUp(unsigned, QPoint) { }
 void CScrollView::OnRButtonDown(unsigned, QPoint) { }
 void CScrollView::OnMouseMove(unsigned, QPoint) { }
 
@@ -174,9 +175,12 @@ void CScrollView::resizeEvent(QResizeEvent* event)
 
 void CScrollView::scrollContentsBy(int, int) { Invalidate(false); }
 
-unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
+unsigned CScrollView::ButtonFlags(const QMouseEvent* event)
 {
+    const Qt::MouseButtons buttons = event->buttons();
     unsigned flags = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
     if (buttons & Qt::LeftButton)
         flags |= MK_LBUTTON;
     if (buttons & Qt::RightButton)
@@ -194,7 +198,7 @@ QPoint CScrollView::ClientPoint(const QMouseEvent* event)
 
 void CScrollView::mousePressEvent(QMouseEvent* event)
 {
-    unsigned flags = ButtonFlags(event->buttons());
+    unsigned flags = ButtonFlags(event);
     const QPoint point = ClientPoint(event);
     // While one button is held Qt sends the other's press here even from outside the window;
     // the view does not capture the mouse, so those are not its presses.
@@ -213,8 +217,15 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event)
     // capture the mouse, so those are not its moves.
     const QPoint point = ClientPoint(event);
     if (viewport()->rect().contains(point))
-        OnMouseMove(ButtonFlags(event->buttons()), point);
+        OnMouseMove(ButtonFlags(event), point);
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CScrollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(ButtonFlags(event), ClientPoint(event));
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void CScrollView::timerEvent(QTimerEvent* event)

@@ -16,9 +16,10 @@ class QMouseEvent;
 class QPainter;
 class QScrollBar;
 
-// Button flags of the mouse messages.
+// Button and key flags of the mouse messages.
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
 
 // Size message types.
 constexpr int SIZE_RESTORED = 0;
@@ -68,6 +69,8 @@ public:
     virtual void OnTimer(int nIDEvent);
     virtual void OnSize(int nType, int cx, int cy);
     virtual void OnLButtonDown(unsigned nFlags, QPoint point);
+    // Wherever the pointer is: a drag begun in the view ends with it.
+    virtual void OnLButtonUp(unsigned nFlags, QPoint point);
     virtual void OnRButtonDown(unsigned nFlags, QPoint point);
     virtual void OnMouseMove(unsigned nFlags, QPoint point);
 
@@ -82,10 +85,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    static unsigned ButtonFlags(Qt::MouseButtons buttons);
+    static unsigned ButtonFlags(const QMouseEvent* event);
     static QPoint ClientPoint(const QMouseEvent* event);
     static void PageByTenth(QScrollBar* bar, int total, int action);
     void UpdateScrollBars();

@@ -46,9 +46,13 @@ void MainFrameTest::menuBarIsTheTable()
     QVERIFY(w.started);
     const QString expected = QStringLiteral(
         "&File: &New\tCtrl+N|&Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|&Export|&Import|-|E&xit\n"
+        "&Edit: Select &All\tCtrl+A|R&emove Selection\tEsc|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|"
+        "C&lear\tDel|Clear Out&side|Fill Ran&dom...|-|&Flip Left-Right|Flip &Up-Down|&Rotate Left|"
+        "Rotate Ri&ght|-|S&hrink Selection|-|Paste Mode Cop&y|Paste Mode &Or|Paste Mode &Xor|Paste Mode "
+        "A&nd\n"
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
-        "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
+        "&Input: &Life|&Wall|W&all Life|&Select|-|Input &Random\n"
         "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
         "&Property: &Property\n"
         "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
