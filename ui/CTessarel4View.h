@@ -178,6 +178,8 @@ private:
     void TurnPaste(CellPattern turned);
     void RotateSelection(bool bLeft);
     void SetPasteMode(PasteMode mode);
+    // Puts the rectangle's cells on the clipboard; false (after saying so) when memory ran out.
+    bool CopyToClipboard(const CellRect& rect);
     // Repaints `before` (the overlay's pixels before a change) and the selection's outline and
     // floating paste as they are now; the back buffer holds no overlay, so a partial repaint of
     // both areas suffices.

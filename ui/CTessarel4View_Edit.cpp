@@ -46,12 +46,14 @@ QString SizeText(const CellRect& rect)
     return QStringLiteral("%1 x %2").arg(rect.Width()).arg(rect.Height());
 }
 
-QString CutText(std::int64_t cut, const char* what)
+// "3 cells fell out of the grid and were cut".
+QString CutText(std::int64_t cut, const char* verb)
 {
-    return QStringLiteral("%1 cell%2 %3 out of the grid and cut")
+    return QStringLiteral("%1 %2 %3 out of the grid and %4 cut")
         .arg(cut)
-        .arg(cut == 1 ? "" : "s")
-        .arg(QString::fromLatin1(what));
+        .arg(cut == 1 ? QStringLiteral("cell") : QStringLiteral("cells"))
+        .arg(QString::fromLatin1(verb))
+        .arg(cut == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 QImage PastePicture(const CellPattern& pattern)
@@ -117,6 +119,9 @@ void CTessarel4View::SetSelection(std::optional<CellRect> selection)
 
 void CTessarel4View::BeginSelection(QPoint cell)
 {
+    // A job the window waits for (a large open) may be changing the grid's size.
+    if (IsWorkBlocking())
+        return;
     // Cells beyond the grid's edge select up to the edge.
     m_ptSelectAnchor = QPoint(
         std::clamp(cell.x(), 0, m_pGrid->m_width - 1), std::clamp(cell.y(), 0, m_pGrid->m_height - 1));
@@ -128,6 +133,8 @@ void CTessarel4View::BeginSelection(QPoint cell)
 
 void CTessarel4View::ExtendSelection(QPoint cell)
 {
+    if (IsWorkBlocking())
+        return;
     const int x = std::clamp(cell.x(), 0, m_pGrid->m_width - 1);
     const int y = std::clamp(cell.y(), 0, m_pGrid->m_height - 1);
     const CellRect rect = RectOfCorners(m_ptSelectAnchor.x(), m_ptSelectAnchor.y(), x, y);
@@ -278,28 +285,33 @@ void CTessarel4View::OnEditRemoveSelection()
     }
 }
 
+bool CTessarel4View::CopyToClipboard(const CellRect& rect)
+{
+    try {
+        const std::string text = ClipboardText(*m_pGrid, rect);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(QStringLiteral("Not enough memory for the text of %1 cells. Nothing was copied.")
+                          .arg(SizeText(rect)));
+        return false;
+    }
+    return true;
+}
+
 void CTessarel4View::OnEditCopy()
 {
     // Without a selection the whole grid goes.
     const CellRect rect = m_selection ? *m_selection : WholeGrid(*m_pGrid);
-    std::string text;
-    try {
-        text = ClipboardText(*m_pGrid, rect);
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(QStringLiteral("Not enough memory for the text of %1 cells. Nothing was copied.")
-                          .arg(SizeText(rect)));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
-    ShowMessage(QStringLiteral("Copied %1 cells").arg(SizeText(rect)));
+    if (CopyToClipboard(rect))
+        ShowMessage(QStringLiteral("Copied %1 cells").arg(SizeText(rect)));
 }
 
 void CTessarel4View::OnEditCut()
 {
-    OnEditCopy();
-    if (QGuiApplication::clipboard()->text().isEmpty())
-        return;
+    // The cells go only once they are on the clipboard.
     const CellRect rect = m_selection ? *m_selection : WholeGrid(*m_pGrid);
+    if (!CopyToClipboard(rect))
+        return;
     ClearInside(*m_pGrid, rect);
     Repaint(*this);
     ShowMessage(QStringLiteral("Cut %1 cells").arg(SizeText(rect)));

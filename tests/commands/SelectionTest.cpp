@@ -356,7 +356,7 @@ void SelectionTest::rotateAtTheEdgeSaysWhatWasCut()
     Trigger(ID_EDIT_ROTATELEFT);
     QCOMPARE(Read(Grid(), { 0, 0, 3, 2 }), Rows({ ".o..", ".o..", ".o.." }));
     QCOMPARE(*m_view->m_selection, (CellRect { 1, 0, 1, 2 }));
-    QCOMPARE(Message(), QStringLiteral("Rotated; 1 cell turned out of the grid and cut"));
+    QCOMPARE(Message(), QStringLiteral("Rotated; 1 cell turned out of the grid and was cut"));
 }
 
 void SelectionTest::shrinkWithoutLiveCellsKeepsTheSelection()
@@ -403,8 +403,8 @@ void SelectionTest::copyThenPastePlacesWhereClicked()
     Key(Qt::Key_Insert, Qt::ShiftModifier);
     Click(QPoint(62, 62));
     QCOMPARE(Read(Grid(), { 62, 62, 63, 63 }), Rows({ ".o", ".." }));
-    QCOMPARE(
-        Message(), QStringLiteral("Pasted 3 x 3 cells at (62, 62); 4 cells fell out of the grid and cut"));
+    QCOMPARE(Message(),
+        QStringLiteral("Pasted 3 x 3 cells at (62, 62); 4 cells fell out of the grid and were cut"));
 }
 
 void SelectionTest::copyWithoutSelectionTakesTheGrid()
