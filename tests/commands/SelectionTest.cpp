@@ -95,6 +95,7 @@ private Q_SLOTS:
     void selectByDrag_data();
     void selectByDrag();
     void selectionOutlineAndClipping();
+    void scrolledViewSelectsAndPastesTheCellsShown();
     void selectAllAndEscape();
     void editCommands_data();
     void editCommands();
@@ -263,6 +264,28 @@ void SelectionTest::selectionOutlineAndClipping()
     Select({ 2, 2, 3, 3 });
     Trigger(ID_FILE_NEW);
     QVERIFY(!m_view->m_selection);
+}
+
+void SelectionTest::scrolledViewSelectsAndPastesTheCellsShown()
+{
+    // A small window over the 512 x 512 pixel grid, scrolled by 10 cells and 5 cells.
+    m_frame->resize(300, 300);
+    QCoreApplication::processEvents();
+    m_view->ScrollToPosition(QPoint(80, 40));
+    QCOMPARE(m_view->GetDeviceScrollPosition(), QPoint(80, 40));
+    Drag(QPoint(4, 4), QPoint(20, 12), Qt::ShiftModifier);
+    QCOMPARE(*m_view->m_selection, (CellRect { 10, 5, 12, 6 }));
+    const QImage shown = m_window->Grab();
+    QCOMPARE(shown.pixelColor(0, 4), QColor(0, 170, 255));
+    QCOMPARE(shown.pixelColor(12, 0), QColor(0, 170, 255));
+    QVERIFY(shown.pixelColor(12, 4) != QColor(0, 170, 255));
+
+    Clipboard()->setText(QStringLiteral("OO\n"));
+    Trigger(ID_EDIT_PASTE);
+    Mouse(QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(m_view->m_ptPaste, QPoint(13, 8));
+    Mouse(QEvent::MouseButtonPress, QPoint(13, 5), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(Read(Grid(), { 10, 5, 13, 5 }), QStringList { ".oo." });
 }
 
 void SelectionTest::selectAllAndEscape()
