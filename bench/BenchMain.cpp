@@ -133,8 +133,11 @@ int main(int argc, char** argv)
         return 1;
 
     RegisterStepBenchmarks();
+    RegisterRunInsightBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
+    RegisterPatternBenchmarks();
+    RegisterMacrocellBenchmarks();
     RegisterPaintBenchmarks();
     const double loadBefore = LoadAverage();
     SummaryReporter reporter;
@@ -143,8 +146,11 @@ int main(int argc, char** argv)
 
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();
+    all &= ReportRunInsightTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
+    all &= ReportPatternTargets();
+    all &= ReportMacrocellTargets();
     all &= ReportPaintTargets();
     std::printf("%s\n\n", all ? "Every target measured in this run was met." : "Some targets were missed.");
     PrintTable(stdout, loadBefore);

@@ -38,14 +38,20 @@ double MeasuredCounter(const std::string& name, const std::string& counter);
 void RecordCounter(const std::string& name, const std::string& counter, double value);
 
 void RegisterStepBenchmarks();
+void RegisterRunInsightBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
+void RegisterPatternBenchmarks();
+void RegisterMacrocellBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
+bool ReportRunInsightTargets();
 bool ReportTransformTargets();
 bool ReportFileTargets();
+bool ReportPatternTargets();
+bool ReportMacrocellTargets();
 bool ReportPaintTargets();
 
 // A measured figure: the median over the repetitions and their spread.

@@ -1,17 +1,22 @@
 // The command line of tessarel-cli, parsed without printing or exiting:
 //
-//   tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--info]
+//   tessarel-cli INPUT [OPERATION...] [-o OUTPUT] [--format FORMAT] [--info] [--stats FILE.csv]
 //
 // Options may stand anywhere; operations keep their order. Values are checked as the window's
 // dialogs check them. A bad line gives a message naming the bad word (the caller exits 2).
 #pragma once
 
+#include "PatternFile.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class CliOpKind {
-    Evolve, // a = steps (>= 0)
+    Evolve, // a = steps (0..INT64_MAX); a settled grid skips whole cycles
+    UntilSettled, // a = the most generations (0..INT64_MAX)
+    Identify,
     TurnLeft,
     TurnRight,
     ReverseLR,
@@ -22,11 +27,12 @@ enum class CliOpKind {
     Rule, // born / survive
     Resize, // a = width, b = height (16..32000)
     Clear,
+    Center, // the live cells' box to the middle of the grid
 };
 
 struct CliOperation {
     CliOpKind kind = CliOpKind::Clear;
-    std::int32_t a = 0;
+    std::int64_t a = 0;
     std::int32_t b = 0;
     std::uint8_t born[9] = {};
     std::uint8_t survive[9] = {};
@@ -36,7 +42,7 @@ struct CliOperation {
 struct CliOptions {
     bool help = false;
 
-    std::string input; // a .tsl path, "new", or with importPicture a text picture
+    std::string input; // a pattern file of any known format, "new", or with importPicture a text picture
     bool importPicture = false;
     std::int32_t importLR = 0;
     std::int32_t importTB = 0;
@@ -45,12 +51,14 @@ struct CliOptions {
 
     bool hasOutput = false;
     std::string output; // "-" is standard output
+    std::optional<PatternFormat> format; // --format; else the output's extension, else a document
     bool exportPicture = false;
     bool cutMargin = false;
     std::string life = "O";
     std::string space = ".";
 
     bool info = false;
+    std::string statsFile; // --stats: generation, population, births, deaths of every evolve
 };
 
 struct CliParseResult {

@@ -2,13 +2,19 @@
 
 #include "CByteStream.h"
 #include "CCellGrid.h"
+#include "CEvolvePoller.h"
 #include "CFileException.h"
 #include "CGridMemoryError.h"
 #include "CIStreamByteStream.h"
 #include "COStreamByteStream.h"
 #include "CSaveFile.h"
+#include "CenterLiveCells.h"
 #include "DocumentFile.h"
+#include "EvolveSettled.h"
+#include "GridCells.h"
 #include "GridFile.h"
+#include "Identify.h"
+#include "PatternIO.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -16,8 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -40,49 +46,70 @@ std::string RuleText(const CCellGrid& grid)
     return text;
 }
 
-std::int64_t LiveCells(const CCellGrid& grid)
-{
-    std::int64_t live = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y)
-            live += IsLive(column[y]);
-    }
-    return live;
-}
-
 void PrintInfo(std::ostream& out, const CCellGrid& grid)
 {
+    const CellCounts counts = CountCells(grid);
     char density[64];
-    std::snprintf(density, sizeof density, "%.17g", grid.m_density);
+    std::snprintf(density, sizeof density, "%.17g",
+        counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0);
     const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
     out << "size: " << grid.m_width << ' ' << grid.m_height << '\n'
         << "topology: " << kTopologyKeywords[topology] << '\n'
         << "rule: " << RuleText(grid) << '\n'
         << "generation: " << grid.m_generation << '\n'
-        << "live: " << LiveCells(grid) << '\n'
-        << "density: " << density << '\n';
+        << "live: " << counts.live << '\n';
+    if (const auto box = LiveRect(grid))
+        out << "bbox: " << box->left << ' ' << box->top << ' ' << box->Width() << ' ' << box->Height()
+            << '\n';
+    else
+        out << "bbox: none\n";
+    out << "density: " << density << '\n';
 }
 
-// Evolves in slices so that a long run can show how far it got; the result is the same as one
-// Evolve(steps), since a slice boundary changes nothing in the step.
-void Evolve(CCellGrid& grid, std::int32_t steps, std::ostream* progress)
+// Shows how far a long run got, on a terminal.
+class CProgressPoller : public CEvolvePoller {
+public:
+    explicit CProgressPoller(std::ostream& out)
+        : m_out(out)
+    {
+    }
+    bool Poll(std::int64_t done, std::int64_t total) override
+    {
+        if (done > 0)
+            m_out << "\revolve: " << done << " of " << total << " generations" << std::flush;
+        return false;
+    }
+    void Finish(std::int64_t done, std::int64_t total)
+    {
+        m_out << "\revolve: " << done << " of " << total << " generations\n";
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+// evolve and until-settled: through EvolveSettled, which skips the cycles of a settled grid and
+// gives the grid of plain stepping; with --stats every generation stepped is a row.
+Settlement Evolve(
+    CCellGrid& grid, std::int64_t steps, bool untilSettled, std::ostream* progress, CliRunRecord* record)
 {
     const std::int64_t cells = std::int64_t(grid.m_width) * grid.m_height;
-    const bool show = progress != nullptr && cells * steps >= (std::int64_t(1) << 30);
-    if (!show) {
-        grid.Evolve(steps);
-        return;
+    const bool show = progress != nullptr && steps >= ((std::int64_t(1) << 30) + cells - 1) / cells;
+    CProgressPoller poller(show ? *progress : std::cerr);
+    SettledRunOptions options;
+    options.untilSettled = untilSettled;
+    options.moving = untilSettled;
+    options.poller = show ? &poller : nullptr;
+    std::ostream* stats = record ? record->stats : nullptr;
+    if (stats) {
+        options.onGeneration = [stats](const CCellGrid& g, const StepChange& c) {
+            *stats << g.m_generation << ',' << c.population << ',' << c.births << ',' << c.deaths << '\n';
+        };
     }
-    const std::int32_t slice
-        = static_cast<std::int32_t>(std::max<std::int64_t>(1, (std::int64_t(1) << 26) / cells));
-    for (std::int32_t done = 0; done < steps;) {
-        const std::int32_t n = std::min(slice, steps - done);
-        grid.Evolve(n);
-        done += n;
-        *progress << "\revolve: " << done << " of " << steps << " generations" << std::flush;
-    }
-    *progress << '\n';
+    const SettledRun run = EvolveSettled(grid, steps, options);
+    if (show)
+        poller.Finish(run.done, steps);
+    return run.settlement;
 }
 
 // The size whose buffers an operation may need, for the message when memory runs out.
@@ -99,24 +126,39 @@ std::pair<std::int64_t, std::int64_t> SizeNeeded(const CCellGrid& grid, const Cl
     }
 }
 
-void ReadInput(const CliOptions& o, std::unique_ptr<CCellGrid>& pGrid, const CliStreams& streams)
+// An endless stream is imported only as far as it can change the picture.
+void WarnUnread(const CliStreams& streams, const std::string& name)
 {
-    CCellGrid& grid = *pGrid;
+    *streams.err << "tessarel-cli: warning: the import of " << name
+                 << " stopped where no more of it could change the picture; the rest was left unread\n";
+}
+
+// The input as a grid of its own, with the name, author and comments it came with.
+std::unique_ptr<CCellGrid> ReadInput(const CliOptions& o, PatternInfo& info, const CliStreams& streams)
+{
+    if (o.importPicture) {
+        auto grid = std::make_unique<CCellGrid>();
+        if (o.input == "-") {
+            // Two passes need the bytes twice: standard input goes to a temporary file once.
+            CIStreamByteStream in(streams.in, "standard input");
+            if (!ImportPictureStream(in, "standard input", *grid, o.importLR, o.importTB, o.life))
+                WarnUnread(streams, "standard input");
+        } else if (!ImportPictureFile(o.input, *grid, o.importLR, o.importTB, o.life)) {
+            WarnUnread(streams, o.input);
+        }
+        return grid;
+    }
+    if (o.input == "new")
+        return std::make_unique<CCellGrid>();
     if (o.input == "-") {
         CIStreamByteStream in(streams.in, "standard input");
-        if (!o.importPicture) {
-            CArchive ar(&in, CArchive::load);
-            ReadGrid(ar, grid);
-            return;
-        }
-        // Two passes need the bytes twice: standard input goes to a temporary file once.
-        ImportPictureStream(in, "standard input", grid, o.importLR, o.importTB, o.life);
-        return;
+        LoadedPattern loaded = ReadPatternStream(in, "standard input");
+        info = std::move(loaded.info);
+        return std::move(loaded.pGrid);
     }
-    if (o.importPicture)
-        ImportPictureFile(o.input, grid, o.importLR, o.importTB, o.life);
-    else if (o.input != "new")
-        OpenGridFile(o.input, pGrid);
+    auto grid = std::make_unique<CCellGrid>();
+    info = OpenGridFile(o.input, grid).info;
+    return grid;
 }
 
 // "-" and the names of standard output (/dev/stdout, /dev/fd/1) are one: written in place, with
@@ -126,7 +168,8 @@ bool ToStandardOutput(const CliOptions& o)
     return o.hasOutput && (o.output == "-" || CSaveFile::OwnDescriptor(o.output) == STDOUT_FILENO);
 }
 
-void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& streams)
+void WriteOutput(
+    const CliOptions& o, const CCellGrid& grid, const PatternInfo& info, const CliStreams& streams)
 {
     const bool toStdout = ToStandardOutput(o);
     if (o.exportPicture) {
@@ -148,32 +191,52 @@ void WriteOutput(const CliOptions& o, const CCellGrid& grid, const CliStreams& s
         ar.Close();
         return;
     }
+    SaveFormat format = SaveFormatFromName(o.output).value_or(SaveFormat {});
+    if (o.format)
+        format.format = *o.format;
     if (!toStdout) {
-        SaveGridFile(o.output, grid);
+        SaveGridFile(o.output, grid, info, format);
         return;
     }
     COStreamByteStream out(*streams.out, "standard output");
-    CArchive ar(&out, CArchive::store);
-    WriteGrid(ar, grid);
-    ar.Close();
+    WritePattern(out, grid, info, format, "standard output");
 }
 
 int Run(const CliOptions& o, const CliStreams& streams)
 {
     std::pair<std::int64_t, std::int64_t> needed { CCellGrid::kDefaultSize, CCellGrid::kDefaultSize };
     try {
-        auto pGrid = std::make_unique<CCellGrid>();
-        ReadInput(o, pGrid, streams);
+        PatternInfo patternInfo;
+        const std::unique_ptr<CCellGrid> pGrid = ReadInput(o, patternInfo, streams);
         CCellGrid& grid = *pGrid;
+        CliRunRecord record;
+        std::ofstream stats;
+        if (!o.statsFile.empty()) {
+            stats.open(o.statsFile, std::ios::out | std::ios::trunc);
+            if (!stats)
+                throw Failure { "cannot write '" + o.statsFile + "': " + LastErrorReason("cannot open") };
+            stats << "generation,population,births,deaths\n";
+            record.stats = &stats;
+        }
         for (const CliOperation& op : o.operations) {
             needed = SizeNeeded(grid, op);
-            ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr);
+            ApplyCliOperation(grid, op, streams.progress ? streams.err : nullptr, &record);
         }
         needed = { grid.m_width, grid.m_height };
+        if (stats.is_open()) {
+            stats.close();
+            if (!stats)
+                throw Failure { "cannot write '" + o.statsFile + "': " + LastErrorReason("write error") };
+        }
         if (o.hasOutput)
-            WriteOutput(o, grid, streams);
-        if (o.info)
-            PrintInfo(ToStandardOutput(o) ? *streams.err : *streams.out, grid);
+            WriteOutput(o, grid, patternInfo, streams);
+        std::ostream& info = ToStandardOutput(o) ? *streams.err : *streams.out;
+        info << record.identified;
+        if (o.info) {
+            PrintInfo(info, grid);
+            if (record.watched)
+                info << SettledText(record.settlement);
+        }
         streams.out->flush();
         return 0;
     } catch (const Failure& f) {
@@ -192,11 +255,42 @@ int Run(const CliOptions& o, const CliStreams& streams)
 
 } // namespace
 
-void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress)
+std::string SettledText(const Settlement& s)
+{
+    const std::string from = " from " + std::to_string(s.from) + "\n";
+    switch (s.kind) {
+    case SettledKind::Empty:
+        return "settled: empty" + from;
+    case SettledKind::Still:
+        return "settled: still" + from;
+    case SettledKind::Periodic:
+        return "settled: period " + std::to_string(s.period) + from
+            + (s.dx != 0 || s.dy != 0
+                    ? "displacement: " + std::to_string(s.dx) + " " + std::to_string(s.dy) + "\n"
+                    : std::string());
+    case SettledKind::No:
+        break;
+    }
+    return "settled: no\n";
+}
+
+void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* progress, CliRunRecord* record)
 {
     switch (op.kind) {
     case CliOpKind::Evolve:
-        Evolve(grid, op.a, progress);
+        Evolve(grid, op.a, false, progress, record);
+        break;
+    case CliOpKind::UntilSettled: {
+        const Settlement s = Evolve(grid, op.a, true, progress, record);
+        if (record) {
+            record->watched = true;
+            record->settlement = s;
+        }
+        break;
+    }
+    case CliOpKind::Identify:
+        if (record)
+            record->identified += IdentifyText(Identify(grid));
         break;
     case CliOpKind::TurnLeft:
         grid.TurnLeft();
@@ -228,6 +322,9 @@ void ApplyCliOperation(CCellGrid& grid, const CliOperation& op, std::ostream* pr
         break;
     case CliOpKind::Clear:
         grid.Clear();
+        break;
+    case CliOpKind::Center:
+        CenterLiveCells(grid);
         break;
     }
 }

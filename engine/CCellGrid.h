@@ -10,9 +10,19 @@
 #include "CellTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class CEvolvePoller;
+// generation + steps (steps >= 0) for a 64-bit count: stops at INT64_MAX instead of wrapping.
+constexpr std::int64_t AddGenerations(std::int64_t generation, std::int64_t steps)
+{
+    return generation > std::numeric_limits<std::int64_t>::max() - steps
+        ? std::numeric_limits<std::int64_t>::max()
+        : generation + steps;
+}
+
+struct GridCensus;
 
 class CCellGrid {
 public:
@@ -33,7 +43,7 @@ public:
     void Clear();
     // An independent copy owned by the caller; its density is 0.0.
     std::unique_ptr<CCellGrid> Clone() const;
-    void SetGeneration(std::int32_t generation) { m_generation = generation; }
+    void SetGeneration(std::int64_t generation) { m_generation = generation; }
 
     // The caller keeps 0 <= x < W and 0 <= y < H.
     CellState GetCell(std::int32_t x, std::int32_t y) const
@@ -43,11 +53,16 @@ public:
     void SetCell(std::int32_t x, std::int32_t y, CellState state) { m_cells.Column(x)[y] = state; }
 
     // Advances `steps` generations (none when steps <= 0), adds the generations done to the
-    // generation count, stores the density of the last of them and returns their number. The
+    // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them and returns their number. The
     // poller, when given, is called after every pass (one generation, or several when they
     // share a blocked pass, 8 at most unless set otherwise) and ends the run there when it asks
     // to, so a stopped run leaves a whole generation.
     std::int64_t Evolve(std::int64_t steps, CEvolvePoller* pPoller = nullptr);
+    // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
+    // taken in the same pass: each band of columns is counted right after it is computed.
+    // `current` is the census of the grid as it is now (TakeCensus or the last EvolveCounted): its
+    // wall-life count carries over, since those cells never change.
+    GridCensus EvolveCounted(const GridCensus& current);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillRing();
 
@@ -80,7 +95,9 @@ public:
     std::int32_t m_width = kDefaultSize;
     std::int32_t m_height = kDefaultSize;
     Topology m_topology = Plain;
-    std::int32_t m_generation = 0;
+    // 64-bit, so that long and jumped-ahead runs never wrap to a negative count; a document keeps
+    // it in a 32-bit field (files/DocumentFile.h).
+    std::int64_t m_generation = 0;
     std::uint8_t m_born[9] = {};
     std::uint8_t m_survive[9] = {};
     double m_density = 0.0;

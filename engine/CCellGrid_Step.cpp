@@ -53,9 +53,7 @@ std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
         if (pPoller && pPoller->Poll(done, steps))
             break;
     }
-    // The count wraps like the 32-bit counter it is; computed unsigned to stay defined.
-    m_generation = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(m_generation) + static_cast<std::uint32_t>(done));
+    m_generation = AddGenerations(m_generation, done);
     m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
     return done;
 }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -92,10 +93,33 @@ constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
 // Big enough for a band switch only every few blocks.
 constexpr std::size_t kBlockBandBytes = std::size_t(1) << 24;
 
+// Empty lines (also what NUL bytes make of a line) place no cell, so input of nothing else would
+// be read for ever: this many in a row end the reading with an error. No document has them.
+constexpr std::int64_t kEmptyLineLimit = 100000;
+
+[[noreturn]] void ThrowEndless(const CArchive& ar)
+{
+    throw CFileException("read", ar.GetStream()->Name(),
+        "it goes on with more than " + std::to_string(kEmptyLineLimit)
+            + " empty lines (or lines of NUL bytes) in a row, which no document holds");
+}
+
+// Counts the empty lines in a row.
+struct EmptyLines {
+    const CArchive& ar;
+    std::int64_t count = 0;
+    void Add(std::int64_t lines)
+    {
+        count += lines;
+        if (count > kEmptyLineLimit)
+            ThrowEndless(ar);
+    }
+};
+
 // Places blocks of lines read ahead on a thread of their own until the grid is full, the
 // stream ends or a line longer than kLineMax comes; the archive is left right after the last
 // line placed. false when there is no thread for the reading.
-bool ReadBlocks(CArchive& ar, CellPlacer& placer, int threads)
+bool ReadBlocks(CArchive& ar, CellPlacer& placer, int threads, EmptyLines& empty)
 {
     std::optional<LineBlockReader> reader;
     try {
@@ -106,7 +130,14 @@ bool ReadBlocks(CArchive& ar, CellPlacer& placer, int threads)
     std::size_t used = 0;
     for (;;) {
         const LineBlockReader::Block block = reader->Next();
+        const std::int64_t remaining = placer.Remaining();
         used = block.size > 0 ? placer.PlaceText(block.text, block.size, threads, kLineMax) : 0;
+        // A block that placed nothing holds empty lines only (up to their first NUL).
+        if (used > 0 && placer.Remaining() == remaining) {
+            empty.Add(std::count(block.text, block.text + used, '\n'));
+        } else if (used > 0) {
+            empty.count = 0;
+        }
         if (used < block.size || block.size == 0 || placer.Full())
             break;
     }
@@ -124,10 +155,11 @@ void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* li
     // segments) is read line by line, for a block's worth of text before the blocks try again.
     std::size_t lineText = kBlockBytes;
     std::size_t length = 0;
+    EmptyLines empty { ar };
     while (!placer.Full()) {
         if (blocks && lineText >= kBlockBytes) {
             lineText = 0;
-            blocks = ReadBlocks(ar, placer, threads);
+            blocks = ReadBlocks(ar, placer, threads, empty);
             if (placer.Full())
                 break;
         }
@@ -135,6 +167,11 @@ void ReadCells(CArchive& ar, CCellGrid& grid, std::int32_t layoutWidth, char* li
         if (!text)
             break;
         lineText += length + 1;
+        if (length == 0) {
+            empty.Add(1);
+            continue;
+        }
+        empty.count = 0;
         placer.PlaceLine(text, length);
     }
 }
@@ -218,6 +255,11 @@ void WriteCells(CArchive& ar, const CCellGrid& grid)
 
 } // namespace
 
+std::int32_t DocumentGeneration(std::int64_t generation)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(generation, INT32_MIN, INT32_MAX));
+}
+
 void AppendRun(char* line, int state, int count)
 {
     AppendRunAt(line, static_cast<int>(std::strlen(line)), state, count);
@@ -235,7 +277,8 @@ void WriteGrid(CArchive& ar, const CCellGrid& grid)
     ar.WriteString("\n");
     WriteRule(ar, grid.m_born);
     WriteRule(ar, grid.m_survive);
-    std::snprintf(line, sizeof line, "%d\n", grid.m_generation);
+    // The field is a 32-bit "%d" number: a count beyond it is kept as the nearest value it holds.
+    std::snprintf(line, sizeof line, "%d\n", DocumentGeneration(grid.m_generation));
     ar.WriteString(line);
 
     WriteCells(ar, grid);

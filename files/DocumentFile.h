@@ -1,7 +1,7 @@
 // The .tsl document: a header line "Tessarel(Ver.4)", "W H", the topology keyword, the Born and
-// Survive flags as nine '0'/'1' each, the generation, then the cells in row-major order as runs
-// (A..E for Empty..WallLife, the length after the letter when 2 or more), lines cut after the
-// first run that takes them past 512 characters, the last line without a line feed.
+// Survive flags as nine '0'/'1' each, the generation (a 32-bit field: DocumentGeneration), then the cells in
+// row-major order as runs (A..E for Empty..WallLife, the length after the letter when 2 or more), lines cut
+// after the first run that takes them past 512 characters, the last line without a line feed.
 //
 // Both directions stream, one line at a time. The reader is tolerant and never rejects a file:
 // it stops quietly at the end of the stream and applies what it read so far.
@@ -25,6 +25,9 @@ void WriteGrid(CArchive& ar, const CCellGrid& grid);
 // Reads a document into the grid in place (it is not cleared first). A size whose buffers can't
 // be had throws CGridMemoryError with the grid unchanged by that step; stream failures propagate.
 void ReadGrid(CArchive& ar, CCellGrid& grid);
+// What the generation line keeps of the grid's 64-bit count: the count clamped to
+// INT32_MIN..INT32_MAX, so that every reader of the format, which scans it as "%d", reads it.
+std::int32_t DocumentGeneration(std::int64_t generation);
 // Appends one run to the NUL-terminated line: nothing for count 0 or a state outside 0..4, the
 // letter for count 1, the letter and the decimal count otherwise.
 void AppendRun(char* line, int state, int count);

@@ -49,11 +49,20 @@ struct ReadPattern {
     std::unique_ptr<CCellGrid> pGrid;
     std::int64_t left = 0; // file coordinates of pGrid's cell (0, 0)
     std::int64_t top = 0;
-    std::int64_t width = 0; // the live cells' box inside pGrid (0 x 0 when nothing lives)
+    // The pattern's box inside pGrid, from its (0, 0): the live cells' box, or for RLE the size its
+    // header gives where that is larger (other programs centre a pattern by it); 0 x 0 when
+    // nothing lives.
+    std::int64_t width = 0;
     std::int64_t height = 0;
     bool bPositioned = false; // the file says where the pattern lies (#P, #CXRLE Pos=, coordinates)
     std::string strRule;
     int nRuleLine = 0; // the line the rule came from, for messages
     std::int64_t generation = 0;
     PatternInfo info;
+    // A topology that no rule suffix names (the cylinders and Moebius strips), from our own
+    // comment line in RLE: the grid's topology and size, placed as a suffix's grid is. -1: none.
+    int nTopology = -1;
+    std::int32_t nGridWidth = 0;
+    std::int32_t nGridHeight = 0;
+    int nTopologyLine = 0;
 };

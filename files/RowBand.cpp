@@ -97,4 +97,11 @@ void RowBand::Load(std::int32_t first)
     Copy<true>();
 }
 
+void RowBand::LoadEmpty(std::int32_t first)
+{
+    m_first = first;
+    m_count = std::max(0, std::min(m_rows, m_pGrid->m_height - first));
+    std::fill(m_cells.begin(), m_cells.end(), std::uint8_t(Empty));
+}
+
 void RowBand::Store() { Copy<false>(); }

@@ -20,6 +20,9 @@ public:
 
     // Makes rows first .. first + Rows() - 1 (cut at the grid's height) the band's content.
     void Load(std::int32_t first);
+    // Makes rows first .. first + Rows() - 1 the band's content as Empty cells, without reading the
+    // grid: for a writer that fills rows it has not touched yet.
+    void LoadEmpty(std::int32_t first);
     // Writes the band back into the grid.
     void Store();
 

@@ -243,30 +243,70 @@ void ImportPicture(std::string_view bytes, CCellGrid& grid, int lrMargin, int tb
         stream, grid, lrMargin, tbMargin, life, [&stream] { stream.Rewind(); }, nullptr);
 }
 
-void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life, bool* pGridChanged)
 {
     RequireLife(life);
     CFile spool;
     spool.OpenTemporary("a temporary copy of " + name);
+    const std::int64_t maxLines
+        = CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(tbMargin));
+    const std::int64_t maxLineBytes = static_cast<std::int64_t>(life.size())
+        * (CCellGrid::kMaxSize + 2 * std::max<std::int64_t>(0, -std::int64_t(lrMargin)) + 1);
+    // The most that the placing pass takes: each row of the largest grid, a chunk more and its
+    // line feed.
+    const std::int64_t maxBytes
+        = std::int64_t(CCellGrid::kMaxSize) * ((CCellGrid::kMaxSize + 1) * std::int64_t(life.size()) + 1);
+    std::int64_t lines = 0;
+    std::int64_t lineBytes = 0;
+    std::int64_t bytes = 0;
+    bool complete = true;
     std::vector<char> buffer(65536);
-    while (const std::size_t n = in.Read(buffer.data(), buffer.size()))
-        spool.Write(buffer.data(), n);
+    while (complete) {
+        const std::size_t n = in.Read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        std::size_t keep = 0;
+        for (; keep < n; ++keep) {
+            if (buffer[keep] == '\n') {
+                lineBytes = 0;
+                if (++lines == maxLines) {
+                    ++keep;
+                    complete = false;
+                    break;
+                }
+            } else if (++lineBytes > maxLineBytes || bytes + std::int64_t(keep) >= maxBytes) {
+                buffer[keep++] = '\n'; // the line ends at the cut
+                complete = false;
+                break;
+            }
+        }
+        spool.Write(buffer.data(), keep);
+        bytes += static_cast<std::int64_t>(keep);
+        // Whether anything was left: only what the stream holds after the cut tells.
+        if (!complete && keep == n && lineBytes == 0 && in.Read(buffer.data(), 1) == 0)
+            complete = true;
+        if (!complete)
+            break;
+    }
     spool.SeekToBegin();
     ImportTwice(spool, grid, lrMargin, tbMargin, life, pGridChanged);
     spool.Close();
+    return complete;
 }
 
-void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+bool ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
     std::string_view life, bool* pGridChanged)
 {
     RequireLife(life);
     // Opened once: a file replaced between the passes can't mix two pictures, and a pipe or a
     // FIFO, which can't be read twice, is read once into a temporary copy.
     CFile file(path, CFile::modeRead);
+    bool complete = true;
     if (file.IsRegularFile())
         ImportTwice(file, grid, lrMargin, tbMargin, life, pGridChanged);
     else
-        ImportPictureStream(file, path, grid, lrMargin, tbMargin, life, pGridChanged);
+        complete = ImportPictureStream(file, path, grid, lrMargin, tbMargin, life, pGridChanged);
     file.Close();
+    return complete;
 }

@@ -53,14 +53,21 @@ void PlacePicture(CArchive& ar, CCellGrid& grid, int lrMargin, int tbMargin, std
 void ImportPicture(
     std::string_view bytes, CCellGrid& grid, int lrMargin, int tbMargin, std::string_view life);
 // All three steps over a file, opened once; both passes read it, or, when it is no regular file
-// (a pipe, a FIFO, /dev/stdin), a temporary copy of it. A failure in the sizing pass leaves the
-// grid untouched. Throws CFileException, CGridMemoryError, std::invalid_argument.
+// (a pipe, a FIFO, /dev/stdin), a temporary copy of it as ImportPictureStream makes. A failure in
+// the sizing pass leaves the grid untouched. false when input was left unread (see below).
+// Throws CFileException, CGridMemoryError, std::invalid_argument.
 // *pGridChanged (when given) is set to true once the grid was resized and cleared, before the
 // placing pass: a failure there leaves the grid so, with the cells placed so far.
-void ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
+bool ImportPictureFile(const std::string& path, CCellGrid& grid, int lrMargin, int tbMargin,
     std::string_view life, bool* pGridChanged = nullptr);
 // All three steps over a stream that can be read only once (standard input): its bytes are
 // copied into an unnamed temporary file that both passes read, so no more than a buffer is held
-// in memory. name is the stream's name for messages; pGridChanged as for ImportPictureFile.
-void ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
+// in memory. name is the stream's name for messages. A stream may never end (/dev/zero, `yes`),
+// so the copy stops where more could hardly change the picture: after the line that can be the
+// grid's last row (32000 lines plus twice a negative top margin: no later line lands or adds a
+// row), inside a line once it has more chunks than the grid can be wide (32000 plus twice a
+// negative side margin), or past the most the placing can take (32000 rows of 32001 chunks and a
+// line feed); a line cut so ends there. false when input was left unread so. pGridChanged as for
+// ImportPictureFile.
+bool ImportPictureStream(CByteStream& in, const std::string& name, CCellGrid& grid, int lrMargin,
     int tbMargin, std::string_view life, bool* pGridChanged = nullptr);

@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 #include "CMemoryStream.h"
 #include "DocumentFile.h"
+#include "PatternFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +81,50 @@ void ReadDocument(const std::string& text, CCellGrid& grid, int bufferSize)
 int SmallBufferSize(std::size_t inputSize)
 {
     return 16 + static_cast<int>(inputSize % 23); // the archive's smallest buffer is 16 bytes
+}
+
+void CheckReadPattern(const ReadPattern& p)
+{
+    Require(p.pGrid != nullptr, "a read pattern has a grid");
+    const CCellGrid& grid = *p.pGrid;
+    CheckInvariants(grid);
+    Require(p.width >= 0 && p.height >= 0 && (p.width == 0) == (p.height == 0),
+        "the box is empty or has both sides");
+    Require(grid.m_width == std::max<std::int64_t>(p.width, CCellGrid::kMinSize)
+            && grid.m_height == std::max<std::int64_t>(p.height, CCellGrid::kMinSize),
+        "the pattern's grid is its box, at least 16 x 16");
+    bool left = false, right = false, top = false, bottom = false;
+    for (int x = 0; x < grid.m_width; ++x) {
+        for (int y = 0; y < grid.m_height; ++y) {
+            const CellState s = grid.GetCell(x, y);
+            if (s == Empty)
+                continue;
+            Require(s == Newborn, "live cells of a pattern file are Newborn");
+            Require(x < p.width && y < p.height, "live cells lie inside the box");
+            left |= x == 0;
+            right |= x == p.width - 1;
+            top |= y == 0;
+            bottom |= y == p.height - 1;
+        }
+    }
+    Require(p.width == 0 || (left && right && top && bottom), "live cells touch every side of the box");
+}
+
+void CheckSameBoxCells(
+    const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what)
+{
+    Require(a.m_width >= width && b.m_width >= width && a.m_height >= height && b.m_height >= height, what);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            Require(IsLive(a.GetCell(x, y)) == IsLive(b.GetCell(x, y)), what);
+}
+
+void CheckSamePattern(const ReadPattern& a, const ReadPattern& b, const char* what)
+{
+    Require(a.width == b.width && a.height == b.height && a.left == b.left && a.top == b.top, what);
+    Require(a.bPositioned == b.bPositioned && a.strRule == b.strRule && a.nRuleLine == b.nRuleLine, what);
+    Require(a.generation == b.generation && a.info == b.info, what);
+    CheckSameBoxCells(*a.pGrid, *b.pGrid, a.width, a.height, what);
 }
 
 } // namespace fuzz

@@ -7,6 +7,7 @@
 #include <string>
 
 class CCellGrid;
+struct ReadPattern;
 
 namespace fuzz {
 
@@ -32,5 +33,22 @@ void ReadDocument(const std::string& text, CCellGrid& grid, int bufferSize = 409
 // A small archive buffer for the input, so that lines, carriage returns and line feeds fall on
 // every kind of buffer boundary; what is read must not depend on it.
 int SmallBufferSize(std::size_t inputSize);
+
+// The largest pattern box the pattern targets accept, so that a small input cannot ask for a
+// grid of gigabytes.
+constexpr int kPatternMaxSide = 1024;
+
+// What an exchange-format reader hands on: a grid that keeps its invariants, at least 16 x 16 and
+// as large as the box, holding only Empty and Newborn, the live cells inside the width x height
+// box at its corner and touching every side of it (a 0 x 0 box when none lives).
+void CheckReadPattern(const ReadPattern& p);
+
+// Aborts unless both results have the same box, file position, rule, generation and info, and
+// the same live cells.
+void CheckSamePattern(const ReadPattern& a, const ReadPattern& b, const char* what);
+
+// Aborts unless both grids hold the same live cells in the width x height box at their corners.
+void CheckSameBoxCells(
+    const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what);
 
 } // namespace fuzz

@@ -47,6 +47,7 @@ void CheckOperation(const CliOperation& op)
     using fuzz::Require;
     switch (op.kind) {
     case CliOpKind::Evolve:
+    case CliOpKind::UntilSettled:
         Require(op.a >= 0, "evolve steps >= 0");
         break;
     case CliOpKind::Move:
@@ -70,6 +71,7 @@ void CheckOperation(const CliOperation& op)
     case CliOpKind::ReverseLR:
     case CliOpKind::ReverseUD:
     case CliOpKind::Clear:
+    case CliOpKind::Identify:
         break;
     }
 }
@@ -79,10 +81,10 @@ void CheckOperation(const CliOperation& op)
 CliOperation Small(const CliOperation& op)
 {
     CliOperation small = op;
-    if (op.kind == CliOpKind::Evolve)
-        small.a = std::min(op.a, 8);
+    if (op.kind == CliOpKind::Evolve || op.kind == CliOpKind::UntilSettled)
+        small.a = std::min<std::int64_t>(op.a, 8);
     if (op.kind == CliOpKind::Resize) {
-        small.a = std::min(op.a, 256);
+        small.a = std::min<std::int64_t>(op.a, 256);
         small.b = std::min(op.b, 256);
     }
     return small;
@@ -97,11 +99,12 @@ void Apply(const CliOperation& op, CCellGrid& grid) { ApplyCliOperation(grid, Sm
 bool RunsInMemory(const CliOptions& options)
 {
     if (options.help || options.input != "new" || options.importPicture || !options.hasOutput
-        || options.output != "-" || options.exportPicture || options.info)
+        || options.output != "-" || options.exportPicture || options.info || !options.statsFile.empty())
         return false;
     return std::all_of(options.operations.begin(), options.operations.end(), [](const CliOperation& op) {
         const CliOperation small = Small(op);
-        return small.a == op.a && small.b == op.b;
+        // identify writes its lines where the document goes.
+        return small.a == op.a && small.b == op.b && op.kind != CliOpKind::Identify;
     });
 }
 

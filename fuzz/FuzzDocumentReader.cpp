@@ -15,8 +15,12 @@
 
 namespace {
 
-// Grids above this many cells are skipped: they would only make every run slow.
-constexpr std::int64_t kMaxCells = std::int64_t(1) << 19; // 32000 x 16 still fits
+// Grids above this many cells are skipped. Every run costs time in proportion to its grid (the
+// reads, the plain reading, the comparisons, the writing), and from 65536 cells on the cell lines
+// are read in blocks on threads of their own, which adds some milliseconds however little is
+// read; mutated size lines ask for such grids so often that long campaigns slowed to 31 runs a
+// second. Reading in blocks and rows wider than this are left to DocumentReaderTest.
+constexpr std::int64_t kMaxCells = (std::int64_t(1) << 16) - 1; // 4095 x 16, 255 x 255
 
 // A number as "%d" or strtol read it: blanks, a sign, digits; too large values saturate.
 bool ScanNumber(

@@ -1,13 +1,13 @@
-// The module's one door to the file formats: tessarel.load and Grid.save come through here, so
-// a new format is one more case in these two functions.
+// The module's one door to the file formats: tessarel.load and Grid.save come through here, onto
+// the same OpenGridFile and SaveGridFile as the window and tessarel-cli.
 #pragma once
 
 #include "CCellGrid.h"
+#include "PatternIO.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-
-enum class GridFileFormat { Document, TextPicture };
 
 struct PictureOptions {
     std::string life = "O";
@@ -17,13 +17,19 @@ struct PictureOptions {
     bool cutMargin = false;
 };
 
-// "tsl" and "txt"; an empty name picks the format from the file's extension (.tsl, .txt).
-// Raises ValueError for a name or an extension it does not know.
-GridFileFormat GridFileFormatOf(const std::string& path, const std::string& format);
+// What a path and a format word ask for: a text picture ("txt", or a .txt name without a word),
+// else a pattern file, in the format of the word ("tsl", "rle", "cells", "mc") or, without one,
+// found by content when read and by the name when written (a document for other names).
+struct ModuleFileFormat {
+    bool bPicture = false;
+    std::optional<SaveFormat> save;
+};
+// Throws std::invalid_argument for a word it does not know.
+ModuleFileFormat ModuleFileFormatOf(const std::string& path, const std::string& format);
 
-// Throws CFileException, CGridMemoryError, std::invalid_argument (bad options).
+// Throws CPatternError, CFileException, CGridMemoryError, std::invalid_argument (bad options).
 std::unique_ptr<CCellGrid> LoadGridFile(
-    const std::string& path, GridFileFormat format, const PictureOptions& options);
+    const std::string& path, const ModuleFileFormat& format, const PictureOptions& options);
 // Throws CFileException; std::invalid_argument for a cut_margin picture with no live cell.
-void SaveGridFile(
-    const std::string& path, const CCellGrid& grid, GridFileFormat format, const PictureOptions& options);
+void SaveGridFile(const std::string& path, const CCellGrid& grid, const ModuleFileFormat& format,
+    const PictureOptions& options);

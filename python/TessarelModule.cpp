@@ -180,13 +180,14 @@ PYBIND11_MODULE(tessarel, m)
             "save",
             [](const CPyGrid& g, const std::string& path, const std::string& format, const std::string& life,
                 const std::string& space, bool cutMargin) {
-                const GridFileFormat f = GridFileFormatOf(path, format);
+                const ModuleFileFormat f = ModuleFileFormatOf(path, format);
                 g.CheckViewedCells();
                 SaveGridFile(path, g.Grid(), f, Picture(life, space, { Whole {}, Whole {} }, cutMargin));
             },
             py::arg("path"), py::arg("format") = "", py::arg("life") = "O", py::arg("space") = ".",
             py::arg("cut_margin") = false,
-            "Writes a .tsl document or a .txt picture; the old file survives any failure.")
+            "Writes the format the name or format= asks for (tsl, rle, cells, mc, each also .gz; txt a text\n"
+            "picture); the old file survives any failure.")
         .def("__repr__", [](const CPyGrid& g) {
             const CCellGrid& c = g.Grid();
             return "<tessarel.Grid " + std::to_string(c.m_width) + "x" + std::to_string(c.m_height) + " "
@@ -198,10 +199,11 @@ PYBIND11_MODULE(tessarel, m)
         "load",
         [](const std::string& path, const std::string& format, const std::string& life,
             std::pair<Whole, Whole> margins) {
-            const GridFileFormat f = GridFileFormatOf(path, format);
+            const ModuleFileFormat f = ModuleFileFormatOf(path, format);
             return std::make_unique<CPyGrid>(LoadGridFile(path, f, Picture(life, ".", margins, false)));
         },
         py::arg("path"), py::arg("format") = "", py::arg("life") = "O",
         py::arg("margins") = std::pair { Whole {}, Whole {} },
-        "Reads a .tsl document or a .txt picture (placed with margins (LR, TB)) into a new grid.");
+        "Reads any pattern file the program reads, found by its content (a .txt name or format='txt':\n"
+        "a text picture placed with margins (LR, TB)), into a new grid.");
 }

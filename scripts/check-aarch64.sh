@@ -36,7 +36,7 @@ fi
 
 echo "-- ARM64 build ($out/)"
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DTESSAREL_UI=OFF -DTESSAREL_BENCH=OFF -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null \
+    -DTESSAREL_UI=OFF -DTESSAREL_BENCH=OFF -DTESSAREL_PYTHON=OFF -DTESSAREL_GZIP=OFF -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null \
     || fail "configure $out/"
 cmake --build "$out" --parallel "$jobs" --target engine_tests files_tests platform_stream_tests tessarel-cli \
     || fail "build $out/"

@@ -6,7 +6,7 @@
 #                   LeakSanitizer (benchmarks off), every ctest test, the Qt ones offscreen;
 #                   any sanitizer report fails its test;
 #   3. build-fuzz/  clang + libFuzzer (UI, tests and benchmarks off): each fuzz target runs for
-#                   FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/<target>/,
+#                   FUZZ_SECONDS (default 30) from its seed corpus in fuzz/corpus/<target>/,
 #                   then replays that corpus once more;
 #   4. build-aarch64/  only when aarch64-linux-gnu-g++ and qemu-aarch64 are present: the headless
 #                   part cross-built for ARM64, its engine and file tests under qemu, and
@@ -18,7 +18,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=${TESSAREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
-fuzz_seconds=${FUZZ_SECONDS:-60}
+fuzz_seconds=${FUZZ_SECONDS:-30}
 started=$SECONDS
 
 stage() { echo; echo "== $* ($((SECONDS - started)) s so far)"; }

@@ -62,7 +62,7 @@ int PaneWidth(const QFontMetrics& metrics, int pane)
     case 1: // "(%5d, %5d)" of cells below 32000
         texts << QStringLiteral("(%1, %1)").arg(digits(5));
         break;
-    case 2: // "%9d" of any 32-bit count
+    case 2: // "%9lld" of any 32-bit count and of 64-bit ones up to eleven digits
         texts << QLatin1Char('-') + digits(10);
         break;
     case 3: // "%2d.%03d%%" of 0 to 100 %
@@ -255,7 +255,7 @@ void CMainFrame::UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid)
     }
     if (!grid)
         return;
-    SetPaneText(2, Format("%9d", grid->m_generation));
+    SetPaneText(2, QString::asprintf("%9lld", static_cast<long long>(grid->m_generation)));
     double percent = grid->m_density * 100.0;
     SetPaneText(3,
         Format("%2d.%03d%%", static_cast<int>(std::trunc(percent)),

@@ -68,9 +68,9 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
             std::unique_ptr<CCellGrid>& grid = view->m_pGrid;
             view->RunOnWorker(
                 QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()),
-                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid); }, false);
+                [&local, &grid](CEvolvePoller&) { OpenGridFile(local, grid, true); }, false);
         } else {
-            OpenGridFile(local, view->m_pGrid);
+            OpenGridFile(local, view->m_pGrid, true);
         }
         return true;
     } catch (const CPartialReadError& e) {
@@ -83,6 +83,10 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         reason = QString::fromLocal8Bit(e.what());
         if (reason == QLatin1String("std::bad_alloc"))
             reason = QStringLiteral("Not enough memory.");
+    } catch (const std::runtime_error& e) {
+        // Content of no format the program reads, or a pattern file with a fault: the message
+        // names the file and the line.
+        reason = QString::fromLocal8Bit(e.what());
     }
     return false;
 }

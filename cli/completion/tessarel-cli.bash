@@ -6,8 +6,8 @@ _tessarel_cli()
 {
     local cword=$COMP_CWORD
     local cur=${COMP_WORDS[cword]} prev=${COMP_WORDS[cword - 1]}
-    local operations="evolve= turn-left turn-right reverse-lr reverse-ud move= random= topology= rule= resize= clear"
-    local options="-o --import --life --space --export --cut-margin --format --info --help --"
+    local operations="evolve= turn-left turn-right reverse-lr reverse-ud move= random= topology= rule= resize= clear center until-settled= identify"
+    local options="-o --import --life --space --export --cut-margin --format --info --stats --help --"
     local topologies="PLAIN PILLERLR PILLERUD TORUS MOBIUSLR MOBIUSUD KLEINLR KLEINUD"
     COMPREPLY=()
 
@@ -37,9 +37,9 @@ _tessarel_cli()
     fi
 
     case $prev in
-    -o | --import)
+    -o | --import | --stats)
         # --import's margins come first; after them, and after -o, a file name.
-        if [[ $prev == -o ]] || [[ $cur != [0-9-]* ]]; then
+        if [[ $prev != --import ]] || [[ $cur != [0-9-]* ]]; then
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
@@ -64,7 +64,7 @@ _tessarel_cli()
     for ((i = 1; i < cword; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        -o | --life | --space | --format) ((i++)) ;;
+        -o | --life | --space | --format | --stats) ((i++)) ;;
         --import) ((i++)); after_import=1 ;;
         -*) ;;
         =) ((i++)) ;;

@@ -3,3 +3,5 @@
 CByteStream::~CByteStream() = default;
 
 void CByteStream::Flush() { }
+
+std::string CByteStream::Name() const { return "the input"; }

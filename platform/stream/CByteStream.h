@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class CByteStream {
 public:
@@ -14,4 +15,6 @@ public:
     virtual void Write(const void* buffer, std::size_t count) = 0;
     // Hands buffered bytes on to the system. The default does nothing.
     virtual void Flush();
+    // What messages call the stream: a file's path, "standard input". The default is "the input".
+    virtual std::string Name() const;
 };

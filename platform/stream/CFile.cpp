@@ -28,12 +28,22 @@ void CFile::Open(const std::string& path, unsigned flags)
     } else {
         oflags |= O_RDONLY;
     }
+    if (flags & modeRegularOnly)
+        oflags |= O_NONBLOCK; // opening a FIFO waits for a writer otherwise
     int fd;
     do {
         fd = ::open(path.c_str(), oflags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw CFileException::FromErrno("open", path, errno);
+    if (flags & modeRegularOnly) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw CFileException("open", path, "it is not a regular file");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     m_hFile = fd;
     m_strPath = path;
 }

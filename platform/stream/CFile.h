@@ -12,6 +12,9 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeCreate = 0x1000, // with modeWrite: create the file, or truncate an existing one
+        // Refuses at once what is no regular file: a FIFO without a writer, a device like
+        // /dev/zero, which would block or never end. For a window that must not hang.
+        modeRegularOnly = 0x2000,
     };
 
     CFile() = default;
@@ -38,6 +41,7 @@ public:
     void Close();
 
     const std::string& GetFilePath() const { return m_strPath; }
+    std::string Name() const override { return m_strPath; }
     int Descriptor() const { return m_hFile; }
 
 private:

@@ -13,6 +13,7 @@ public:
 
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override; // throws: read only
+    std::string Name() const override { return m_strName; }
 
 private:
     std::istream* m_pIn;

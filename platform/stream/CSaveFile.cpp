@@ -3,14 +3,17 @@
 #include "CFileException.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,15 +107,18 @@ Destination Follow(const std::string& target)
     }
 }
 
-// The temporaries of the saves in progress, for a signal handler to remove. A slot is free (0),
-// being filled (1) or holds a path (2).
+// The temporaries of the saves in progress, for a signal handler to remove: the folder's
+// descriptor and the name in it, so that no path length can keep one from being recorded. A slot
+// is free (0), being filled (1) or holds a temporary (2).
 struct TemporarySlot {
     std::atomic<int> state { 0 };
-    char path[PATH_MAX];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int kSlots = 32;
 TemporarySlot g_temporaries[kSlots];
+std::atomic<bool> g_namedOnly { false };
 
 int TakeSlot()
 {
@@ -124,15 +130,16 @@ int TakeSlot()
     return -1; // more saves at once than slots: that one is not removed on a signal
 }
 
-void PublishTemporary(int slot, const std::string& path)
+void PublishTemporary(int slot, int folder, const std::string& name)
 {
     if (slot < 0)
         return;
     TemporarySlot& s = g_temporaries[slot];
     s.state.store(1);
-    if (path.size() >= sizeof s.path)
+    if (name.size() >= sizeof s.name)
         return;
-    std::memcpy(s.path, path.c_str(), path.size() + 1);
+    s.folder = folder;
+    std::memcpy(s.name, name.c_str(), name.size() + 1);
     s.state.store(2);
 }
 
@@ -140,6 +147,57 @@ void ReleaseSlot(int slot)
 {
     if (slot >= 0)
         g_temporaries[slot].state.store(0);
+}
+
+// ".NAME." + 12 hex digits + ".tmp": the name of one of base's temporaries.
+bool IsTemporaryOf(std::string_view name, const std::string& base)
+{
+    constexpr std::size_t kDigits = 12;
+    if (name.size() != base.size() + 2 + kDigits + 4 || name[0] != '.' || name.substr(1, base.size()) != base
+        || name[base.size() + 1] != '.' || !name.ends_with(".tmp"))
+        return false;
+    for (char c : name.substr(base.size() + 2, kDigits))
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Removes base's temporaries in the folder that no save holds the lock of: what a save ended by
+// SIGKILL, a crash or a power cut left. One that can't be opened or locked stays.
+void RemoveStaleTemporaries(int folder, const std::string& base)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, base))
+            continue;
+        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat named;
+        // Still the file locked, under that name: a save that ended since has renamed it away.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(folder, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+std::string TemporaryName(const std::string& base, std::mt19937_64& gen)
+{
+    char suffix[32];
+    std::snprintf(
+        suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(gen() & 0xffffffffffffULL));
+    return "." + base + suffix;
 }
 
 extern "C" void RemoveTemporariesAndDie(int signal)
@@ -166,8 +224,10 @@ void CSaveFile::RemoveTemporaries() noexcept
 {
     for (TemporarySlot& s : g_temporaries)
         if (s.state.load() == 2)
-            ::unlink(s.path);
+            ::unlinkat(s.folder, s.name, 0);
 }
+
+void CSaveFile::UseNamedTemporaries(bool named) { g_namedOnly.store(named); }
 
 void CSaveFile::RemoveTemporariesOnSignals()
 {
@@ -227,49 +287,161 @@ CSaveFile::CSaveFile(const std::string& target)
     // A file the user may not write stays protected, as writing it in place would find.
     if (exists && ::access(m_strResolved.c_str(), W_OK) != 0)
         throw CFileException::FromErrno("write", target, errno);
+    m_bReplaces = exists;
+    if (exists) {
+        m_nOwner = st.st_uid;
+        m_nGroup = st.st_gid;
+        m_nMode = st.st_mode & 07777;
+    }
 
     const auto slash = m_strResolved.find_last_of('/');
+    m_strName = slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1);
     // The temporary's name must fit the file system's limit too, however long the target's is.
-    const std::string base
-        = (slash == std::string::npos ? m_strResolved : m_strResolved.substr(slash + 1)).substr(0, 200);
-    const std::string prefix
-        = slash == std::string::npos ? std::string() : m_strResolved.substr(0, slash + 1);
-    // A signal handler removes the temporary by this name, whatever the working folder is then.
-    std::string absolutePrefix = prefix;
-    if (!prefix.starts_with('/')) {
-        char* cwd = ::getcwd(nullptr, 0);
-        if (cwd) {
-            absolutePrefix = std::string(cwd) + "/" + prefix;
-            std::free(cwd);
+    m_strBase = m_strName.substr(0, 200);
+    const std::string folder = DirectoryOf(m_strResolved);
+    // Everything goes through the folder's descriptor: the working folder may change during the
+    // save, and a signal handler needs no path, however long.
+    do {
+        m_nFolder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (m_nFolder < 0 && errno == EINTR);
+    // A folder that may be searched and written but not listed.
+    if (m_nFolder < 0 && errno == EACCES)
+        m_nFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_nFolder < 0)
+        throw CFileException::FromErrno("write", target, errno);
+
+    try {
+        RemoveStaleTemporaries(m_nFolder, m_strBase);
+        // Private until complete; a new file is made as readable as it will end.
+        const int mode = exists ? 0600 : 0666;
+        int fd = -1;
+        if (!g_namedOnly.load()) {
+            do {
+                fd = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+                throw CFileException::FromErrno("write", target, errno);
+            // An unnamed file gets its name through /proc when the process may not link it
+            // directly; without /proc it is made named instead.
+            if (fd >= 0 && ::geteuid() != 0 && ::access("/proc/self/fd", X_OK) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
         }
+        if (fd >= 0) {
+            m_file.Attach(fd, target);
+            m_nLock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (m_nLock < 0)
+                throw CFileException::FromErrno("write", target, errno);
+            ::flock(m_nLock, LOCK_EX);
+        } else {
+            OpenNamedTemporary(mode);
+        }
+    } catch (...) {
+        CloseFolder(); // the file, a member, closes itself
+        throw;
     }
+}
+
+void CSaveFile::OpenNamedTemporary(int mode)
+{
     m_nSlot = TakeSlot();
     std::random_device seed;
     std::mt19937_64 gen(seed());
-    int fd = -1;
-    try {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                static_cast<unsigned long long>(gen() & 0xffffffffffffULL));
-            m_strTemp = prefix + "." + base + suffix;
-            // Known before it exists, so that no moment has a temporary no handler knows of.
-            PublishTemporary(m_nSlot, absolutePrefix + "." + base + suffix);
-            fd = ::open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST && errno != EINTR)
-                throw CFileException::FromErrno("write", target, errno);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(m_strBase, gen);
+        // Known before it exists, so that no moment has a temporary no handler knows of.
+        PublishTemporary(m_nSlot, m_nFolder, name);
+        const int fd = ::openat(m_nFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            const int error = errno;
+            ReleaseSlot(m_nSlot);
+            m_nSlot = -1;
+            throw CFileException::FromErrno("write", m_strTarget, error);
         }
-        if (fd < 0)
-            throw CFileException("write", target, "no temporary file could be made beside it");
-    } catch (...) {
-        ReleaseSlot(m_nSlot);
-        m_nSlot = -1;
-        throw;
+        m_file.Attach(fd, m_strTarget);
+        m_nLock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct stat made;
+        struct stat named;
+        // Another save that found it before it was locked took it for a stale one: made again.
+        const bool kept = m_nLock >= 0 && ::flock(m_nLock, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0
+            && ::fstatat(m_nFolder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && made.st_ino == named.st_ino && made.st_dev == named.st_dev;
+        if (kept) {
+            m_strTempName = name;
+            m_strTemp = DirectoryOf(m_strResolved) + "/" + name;
+            return;
+        }
+        if (m_nLock >= 0)
+            ::close(m_nLock);
+        m_nLock = -1;
+        ::close(fd);
+        m_file.m_hFile = -1;
     }
-    // The new file keeps the permissions of the one it replaces.
-    if (::stat(m_strResolved.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    m_file.Attach(fd, target);
+    ReleaseSlot(m_nSlot);
+    m_nSlot = -1;
+    throw CFileException("write", m_strTarget, "no temporary file could be made beside it");
+}
+
+// Gives the unnamed temporary a name beside the target, for the rename.
+void CSaveFile::LinkTemporary()
+{
+    m_nSlot = TakeSlot();
+    std::random_device seed;
+    std::mt19937_64 gen(seed());
+    const std::string self = "/proc/self/fd/" + std::to_string(m_file.Descriptor());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(m_strBase, gen);
+        PublishTemporary(m_nSlot, m_nFolder, name);
+        // Directly where the process may (it needs CAP_DAC_READ_SEARCH), else through /proc.
+        int result = ::linkat(m_file.Descriptor(), "", m_nFolder, name.c_str(), AT_EMPTY_PATH);
+        if (result != 0 && errno != EEXIST)
+            result = ::linkat(AT_FDCWD, self.c_str(), m_nFolder, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (result == 0) {
+            m_strTempName = name;
+            m_strTemp = DirectoryOf(m_strResolved) + "/" + name;
+            return;
+        }
+        if (errno != EEXIST)
+            throw CFileException::FromErrno("replace", m_strTarget, errno);
+    }
+    throw CFileException("replace", m_strTarget, "no temporary file could be made beside it");
+}
+
+// The replaced file's owner and group where the process may give them, then its mode; setuid and
+// setgid only go with the owner and group they were set for.
+void CSaveFile::ApplyOwnerAndMode()
+{
+    if (!m_bReplaces)
+        return;
+    const int fd = m_file.Descriptor();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return;
+    if (st.st_uid != m_nOwner || st.st_gid != m_nGroup) {
+        if (::fchown(fd, m_nOwner, m_nGroup) != 0 && st.st_gid != m_nGroup)
+            ::fchown(fd, static_cast<uid_t>(-1), m_nGroup);
+        if (::fstat(fd, &st) != 0)
+            return;
+    }
+    mode_t mode = m_nMode;
+    if (st.st_uid != m_nOwner)
+        mode &= ~(S_ISUID | S_ISGID);
+    if (st.st_gid != m_nGroup)
+        mode &= ~S_ISGID;
+    ::fchmod(fd, mode);
+}
+
+void CSaveFile::CloseFolder() noexcept
+{
+    if (m_nLock >= 0)
+        ::close(m_nLock);
+    m_nLock = -1;
+    if (m_nFolder >= 0)
+        ::close(m_nFolder);
+    m_nFolder = -1;
 }
 
 CSaveFile::~CSaveFile() { Discard(); }
@@ -298,8 +470,12 @@ void CSaveFile::Commit()
         throw CFileException(
             "write", m_strTarget, m_bCommitted ? "it is already saved" : "an earlier write failed");
     try {
-        if (!m_bDirect)
+        if (!m_bDirect) {
             m_file.Sync();
+            ApplyOwnerAndMode();
+            if (m_strTempName.empty())
+                LinkTemporary();
+        }
         m_file.Close();
     } catch (...) {
         Discard();
@@ -310,7 +486,7 @@ void CSaveFile::Commit()
         m_bCommitted = true;
         return;
     }
-    if (::rename(m_strTemp.c_str(), m_strResolved.c_str()) != 0) {
+    if (::renameat(m_nFolder, m_strTempName.c_str(), m_nFolder, m_strName.c_str()) != 0) {
         const int error = errno;
         Discard();
         throw CFileException::FromErrno("replace", m_strTarget, error);
@@ -320,11 +496,8 @@ void CSaveFile::Commit()
     m_bDone = true;
     m_bCommitted = true;
     // Make the rename itself durable; a failure here leaves a complete file, so it is not reported.
-    const int dir = ::open(DirectoryOf(m_strResolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(m_nFolder);
+    CloseFolder();
 }
 
 void CSaveFile::Discard()
@@ -338,8 +511,9 @@ void CSaveFile::Discard()
         } catch (...) {
         }
     }
-    if (!m_bDirect)
-        ::unlink(m_strTemp.c_str());
+    if (!m_bDirect && !m_strTempName.empty())
+        ::unlinkat(m_nFolder, m_strTempName.c_str(), 0);
     ReleaseSlot(m_nSlot);
     m_nSlot = -1;
+    CloseFolder();
 }

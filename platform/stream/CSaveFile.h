@@ -9,6 +9,15 @@
 // that exists but is no regular file (a device, a pipe) is written directly. A file the caller
 // may not write is refused, though renaming over it would work.
 //
+// The temporary is private until it is complete: an unnamed file (O_TMPFILE) in the target's
+// folder where the file system has them, so that nothing is left whatever ends the process, else
+// a hidden ".NAME.<hex>.tmp" made with mode 0600. A save holds a lock on its temporary; a later
+// save to the same target removes that target's temporaries no live save holds (those of a save
+// killed outright). When complete, the temporary gets the replaced file's owner and group where
+// the process may give them, then its permission bits, less setuid when the owner could not be
+// kept and less setgid when the group could not; a new file gets 0666 less the umask. A replaced
+// file's other names (hard links) keep the old contents: the new file is a file of its own.
+//
 // A program that may be ended by a signal during a save calls RemoveTemporariesOnSignals() once.
 #pragma once
 
@@ -43,16 +52,35 @@ public:
     // signal would have; a signal the program ignores (nohup) stays ignored.
     static void RemoveTemporariesOnSignals();
 
+    // Makes every later save use a named temporary, as on a file system without unnamed files.
+    static void UseNamedTemporaries(bool named);
+
     const std::string& GetFilePath() const { return m_strTarget; }
+    std::string Name() const override { return m_strTarget; }
+    // The temporary's path while it has a name, else empty (an unnamed one, a direct write).
     const std::string& TempPath() const { return m_strTemp; }
 
 private:
+    void OpenNamedTemporary(int mode);
+    void LinkTemporary();
+    void ApplyOwnerAndMode();
+    void CloseFolder() noexcept;
+
     std::string m_strTarget; // as given, for messages
     std::string m_strResolved; // the file actually replaced
+    std::string m_strName; // the replaced file's name in its folder
+    std::string m_strBase; // what the temporaries' names are made of
     std::string m_strTemp;
+    std::string m_strTempName; // the temporary's name in the folder, while it has one
     CFile m_file;
+    int m_nFolder = -1; // the target's folder
+    int m_nLock = -1; // keeps the lock on the temporary until the rename
+    bool m_bReplaces = false; // the target existed when the save began
+    unsigned m_nOwner = 0; // the replaced file's owner, group and mode
+    unsigned m_nGroup = 0;
+    unsigned m_nMode = 0;
     bool m_bDone = false; // committed or discarded
     bool m_bCommitted = false;
     bool m_bDirect = false; // a device or pipe, written in place
-    int m_nSlot = -1; // where the temporary's path is kept for RemoveTemporaries
+    int m_nSlot = -1; // where the temporary's name is kept for RemoveTemporaries
 };

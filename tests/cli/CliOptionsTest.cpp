@@ -68,7 +68,7 @@ TEST(CliOptions, DefaultsAndImport)
 struct OpCase {
     const char* word;
     CliOpKind kind;
-    int a;
+    std::int64_t a;
     int b;
     const char* rule; // "born/survive" as 9 + 9 flags, or null
 };
@@ -110,6 +110,10 @@ TEST_P(CliOperationTest, ParsesTheValue)
 INSTANTIATE_TEST_SUITE_P(Words, CliOperationTest,
     ::testing::Values(OpCase { "evolve=0", CliOpKind::Evolve, 0, 0, nullptr },
         OpCase { "evolve=2147483647", CliOpKind::Evolve, 2147483647, 0, nullptr },
+        OpCase { "evolve=9223372036854775807", CliOpKind::Evolve, INT64_MAX, 0, nullptr },
+        OpCase { "until-settled=0", CliOpKind::UntilSettled, 0, 0, nullptr },
+        OpCase { "until-settled=100000", CliOpKind::UntilSettled, 100000, 0, nullptr },
+        OpCase { "identify", CliOpKind::Identify, 0, 0, nullptr },
         OpCase { "move=-32000,32000", CliOpKind::Move, -32000, 32000, nullptr },
         OpCase { "move=+5,-0", CliOpKind::Move, 5, 0, nullptr },
         OpCase { "random=0", CliOpKind::Random, 0, 0, nullptr },
@@ -123,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Words, CliOperationTest,
         OpCase { "turn-right", CliOpKind::TurnRight, 0, 0, nullptr },
         OpCase { "reverse-lr", CliOpKind::ReverseLR, 0, 0, nullptr },
         OpCase { "reverse-ud", CliOpKind::ReverseUD, 0, 0, nullptr },
-        OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr }),
+        OpCase { "clear", CliOpKind::Clear, 0, 0, nullptr },
+        OpCase { "center", CliOpKind::Center, 0, 0, nullptr }),
     [](const auto& info) { return NameOf(info.param.word, info); });
 
 struct BadCase {
@@ -144,7 +149,12 @@ TEST_P(CliUsageErrorTest, NamesTheBadWord)
 
 INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
     ::testing::Values(BadCase { "", "no INPUT" }, BadCase { "new evolve=-1", "'evolve=-1'" },
-        BadCase { "new evolve=99999999999", "'evolve=99999999999'" }, BadCase { "new evolve=", "'evolve='" },
+        BadCase { "new evolve=9223372036854775808", "'evolve=9223372036854775808'" },
+        BadCase { "new evolve=99999999999999999999999", "'evolve=99999999999999999999999'" },
+        BadCase { "new until-settled=-5", "'until-settled=-5'" },
+        BadCase { "new until-settled", "'until-settled'" }, BadCase { "new identify=3", "'identify=3'" },
+        BadCase { "new --stats", "--stats needs" }, BadCase { "new --stats -", "--stats needs a file name" },
+        BadCase { "new --stats a --stats b", "--stats given twice" }, BadCase { "new evolve=", "'evolve='" },
         BadCase { "new evolve", "'evolve'" }, BadCase { "new evolve=1x", "'evolve=1x'" },
         BadCase { "new move=32001,0", "'move=32001,0'" }, BadCase { "new move=1", "'move=1'" },
         BadCase { "new move=1,2,3", "'move=1,2,3'" }, BadCase { "new random=101", "'random=101'" },
@@ -156,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, CliUsageErrorTest,
         BadCase { "new -o a -o b", "-o given twice" }, BadCase { "x --import 1", "'--import 1'" },
         BadCase { "x --import", "--import needs" }, BadCase { "x --import 1,2 --life OOO", "'OOO'" },
         BadCase { "new --export", "--export needs -o" }, BadCase { "new -o x --cut-margin", "--cut-margin" },
-        BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" }),
+        BadCase { "new -o x --space ab", "--space" }, BadCase { "evolve=3 new", "'evolve=3'" },
+        BadCase { "new -o x --format gif", "'gif'" }, BadCase { "new --format rle", "--format needs -o" },
+        BadCase { "new -o x --format", "--format needs" },
+        BadCase { "new -o x --format rle --export", "give one" }, BadCase { "new center=1", "'center=1'" }),
     [](const auto& info) { return NameOf(info.param.line, info); });
 
 // An empty life string is fine where it only serves the export, as an empty space string is;

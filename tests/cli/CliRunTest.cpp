@@ -49,6 +49,15 @@ protected:
     void Write(const std::string& name, const std::string& text) const { WriteText(Path(name), text); }
 };
 
+std::string BoxText(const CCellGrid& grid)
+{
+    const auto box = LiveRect(grid);
+    if (!box)
+        return "bbox: none\n";
+    return "bbox: " + std::to_string(box->left) + " " + std::to_string(box->top) + " "
+        + std::to_string(box->Width()) + " " + std::to_string(box->Height()) + "\n";
+}
+
 std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
 {
     char density[64];
@@ -56,7 +65,7 @@ std::string InfoText(const CCellGrid& grid, const std::string& rule, long live)
     return "size: " + std::to_string(grid.m_width) + " " + std::to_string(grid.m_height) + "\n"
         + "topology: " + kTopologyKeywords[grid.m_topology] + "\n" + "rule: " + rule + "\n"
         + "generation: " + std::to_string(grid.m_generation) + "\n" + "live: " + std::to_string(live) + "\n"
-        + "density: " + density + "\n";
+        + BoxText(grid) + "density: " + density + "\n";
 }
 
 long CountLive(const CCellGrid& grid)
@@ -72,7 +81,8 @@ TEST_F(CliRunTest, NewGridInfo)
 {
     const RunResult r = Cli("new --info");
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+    EXPECT_EQ(r.out,
+        "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\nbbox: none\ndensity: 0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Entries(), std::set<std::string> {}) << "without -o nothing is written";
 }
@@ -118,6 +128,91 @@ TEST_F(CliRunTest, DocumentRoundTripAndStandardOutput)
     EXPECT_EQ(piped.out, info.out) << "- reads standard input";
 }
 
+// The count is 64-bit in the tool; the document keeps the nearest value of its 32-bit field.
+TEST_F(CliRunTest, GenerationPastThirtyTwoBitsStaysPositive)
+{
+    Write("genmax.tsl", "Tessarel(Ver.4)\n16 16\nPLAIN\n000100000\n001100000\n2147483646\nA256");
+    const RunResult r = Cli("genmax.tsl evolve=10 -o out.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 2147483656\n"), std::string::npos) << r.out;
+    EXPECT_NE(Read("out.tsl").find("\n2147483647\nA256"), std::string::npos) << Read("out.tsl");
+}
+
+// until-settled and --info: which state the grid settled into, from when; --stats: a row for
+// every generation stepped.
+TEST_F(CliRunTest, UntilSettledAndStatistics)
+{
+    Write("blinker.txt", "OOO\n");
+    RunResult r = Cli("--import 10,10 blinker.txt until-settled=100 --info --stats b.csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("density: 0.0059288537549407111\nsettled: period 2 from 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(Read("b.csv"), "generation,population,births,deaths\n1,3,2,2\n2,3,2,2\n3,3,2,2\n4,3,2,2\n");
+
+    // Every evolve of the run adds its rows; an L of three cells becomes a block, which stays.
+    Write("ell.txt", "OO\nO.\n");
+    r = Cli("--import 10,10 ell.txt evolve=2 until-settled=50 --info --stats e.csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("settled: still from 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Read("e.csv"), "generation,population,births,deaths\n1,4,1,0\n2,4,0,0\n3,4,0,0\n4,4,0,0\n");
+
+    Write("domino.txt", "OO\n");
+    r = Cli("--import 10,10 domino.txt until-settled=50 --info");
+    EXPECT_NE(r.out.find("settled: empty from 1\n"), std::string::npos) << r.out;
+
+    // A glider on a torus comes back moved every four generations.
+    Write("glider.txt", ".O.\n..O\nOOO\n");
+    r = Cli("--import 6,6 glider.txt topology=TORUS until-settled=1000 --info");
+    EXPECT_NE(r.out.find("settled: period 4 from 0\ndisplacement: 1 1\n"), std::string::npos) << r.out;
+
+    // On a plain grid it flies for a while: not settled within 10 generations.
+    r = Cli("--import 20,20 glider.txt until-settled=10 --info");
+    EXPECT_NE(r.out.find("generation: 10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settled: no\n"), std::string::npos) << r.out;
+
+    r = Cli("new evolve=3 --stats no/such/folder/s.csv");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("'no/such/folder/s.csv'"), std::string::npos) << r.err;
+}
+
+// evolve=N skips the cycles of a settled grid: a billion generations of a blinker end at once,
+// in the phase and at the generation plain stepping gives.
+TEST_F(CliRunTest, EvolveJumpsAheadOnASettledGrid)
+{
+    Write("blinker.txt", "OOO\n");
+    const RunResult once = Cli("--import 10,10 blinker.txt evolve=1 -o once.tsl");
+    ASSERT_EQ(once.code, 0) << once.err;
+    const RunResult r = Cli("--import 10,10 blinker.txt evolve=1000000001 -o far.tsl --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("generation: 1000000001\n"), std::string::npos) << r.out;
+    CCellGrid a;
+    CCellGrid b;
+    ReadFromString(Read("once.tsl"), a);
+    ReadFromString(Read("far.tsl"), b);
+    EXPECT_EQ(b.m_generation, 1000000001);
+    for (int x = 0; x < a.m_width; ++x)
+        for (int y = 0; y < a.m_height; ++y)
+            ASSERT_EQ(a.GetCell(x, y), b.GetCell(x, y)) << x << ", " << y;
+}
+
+TEST_F(CliRunTest, IdentifyPrintsKeyValueLines)
+{
+    Write("lwss.txt", ".O..O\nO....\nO...O\nOOOO.\n");
+    RunResult r = Cli("--import 10,10 lwss.txt identify");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+        "identify: spaceship\nperiod: 4\ndisplacement: -2 0\nspeed: c/2\ndirection: orthogonal, west\n"
+        "population: 9 12 10.5\nbox: 8 10 7 5\nfrom: 0\n");
+    // With the document on standard output the lines go to standard error, before --info's.
+    Write("block.txt", "OO\nOO\n");
+    r = Cli("--import 10,10 block.txt identify -o - --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(
+        r.err.find("identify: still life\nperiod: 1\npopulation: 4 4 4\nbox: 10 10 2 2\nfrom: 0\nsize: "), 0u)
+        << r.err;
+}
+
 TEST_F(CliRunTest, ExportAndImportPictures)
 {
     Write("glider.txt", ".O.\n..O\nOOO\n");
@@ -150,6 +245,89 @@ TEST_F(CliRunTest, ExportAndImportPictures)
     r = Cli("glider.tsl --export --cut-margin --life '' -o -");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "..\n..\n\n") << "an empty life string writes nothing for live cells";
+}
+
+// Pattern files come in by their content and go out in the format their name or --format says;
+// the name, author and comments go with them.
+TEST_F(CliRunTest, PatternFilesInAndOut)
+{
+    Write("glider.rle", "#N Glider\nx = 3, y = 3\nbo$2bo$3o!\n");
+    RunResult r = Cli("glider.rle resize=40,40 center evolve=4 -o out.rle --info");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Read("out.rle"),
+        "#N Glider\n#CXRLE Pos=-1,-1 Gen=4\nx = 3, y = 3, rule = B3/S23:P40,40\nbo$2bo$3o!\n");
+    char density[64];
+    std::snprintf(density, sizeof density, "%.17g", 5.0 / 1600);
+    const std::string info
+        = std::string("size: 40 40\ntopology: PLAIN\nrule: B3/S23\ngeneration: 4\nlive: 5\n")
+        + "bbox: 19 19 3 3\ndensity: " + density + "\n";
+    EXPECT_EQ(r.out, info);
+    // The density of the grid as read, not of a last step.
+    EXPECT_EQ(Cli("out.rle --info").out, info);
+    EXPECT_EQ(Cli("- --info <out.rle").out, info) << "standard input, found by its content";
+
+    r = Cli("out.rle --format rle -o -");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, Read("out.rle"));
+    ASSERT_EQ(Cli("out.rle -o same.tsl").code, 0);
+    ASSERT_EQ(Cli("out.rle -o same.txt").code, 0);
+    EXPECT_EQ(Read("same.txt"), Read("same.tsl")) << "a name of no format gets a document";
+    EXPECT_EQ(Read("same.tsl").substr(0, 15), "Tessarel(Ver.4)");
+    ASSERT_EQ(Cli("same.tsl -o back.rle.gz").code, 0);
+    const std::string gz = Read("back.rle.gz");
+    ASSERT_GE(gz.size(), 2u);
+    EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b");
+    ASSERT_EQ(Cli("back.rle.gz --format rle -o -").out,
+        "#CXRLE Pos=-1,-1 Gen=4\nx = 3, y = 3, rule = B3/S23:P40,40\nbo$2bo$3o!\n");
+    EXPECT_EQ(Cli("back.rle.gz --info").out, info);
+    ASSERT_EQ(Cli("out.rle -o named.rle --format tsl").code, 0);
+    EXPECT_EQ(Read("named.rle"), Read("same.tsl")) << "--format wins over the name";
+    ASSERT_EQ(Cli("out.rle -o g.mc.gz").code, 0);
+    EXPECT_EQ(Cli("g.mc.gz --info").out, info) << "Macrocell keeps the grid, the rule and the generation";
+    ASSERT_EQ(Cli("out.rle -o g.cells").code, 0);
+    EXPECT_EQ(Read("g.cells"), "!Name: Glider\n.O.\n..O\nOOO\n");
+
+    // The five-state form: a wall and a wall-life cell, centred on a torus.
+    Write("walls.rle", "x = 2, y = 1, rule = B3/S23-tessarel5:T20,16\nCD!\n");
+    r = Cli("walls.rle --info");
+    EXPECT_NE(r.out.find("topology: TORUS\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("live: 1\nbbox: 10 8 1 1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliRunTest, PatternErrorsNameTheFileAndTheLineAndWriteNothing)
+{
+    Write("keep.rle", "old");
+    Write("bad.rle", "#N x\nx = 3, y = 3\nbo$2bz!\n");
+    Write("gen.rle", "x = 1, y = 1, rule = B3/S23/C4\no!\n");
+    Write("notes.rle", "hello\n");
+    Write("wide.rle", "x = 40000, y = 2\n!\n");
+    const std::pair<const char*, const char*> cases[] = {
+        { "bad.rle", "tessarel-cli: bad.rle: line 3: unexpected character 'z' among the cells\n" },
+        { "gen.rle",
+            "tessarel-cli: gen.rle: line 1: rule \"B3/S23/C4\" is not a birth/survival rule this program "
+            "runs (B3/S23, "
+            "23/3 and the like)\n" },
+        { "notes.rle",
+            "tessarel-cli: notes.rle: not a pattern file this program reads (a Tessarel document starts with "
+            "\"Tessarel(Ver.4)\"; RLE, Macrocell, Life 1.05/1.06 and plaintext are read too)\n" },
+        { "wide.rle",
+            "tessarel-cli: wide.rle: line 1: the pattern is 40000 x 2 cells, larger than the 32000 x 32000 a "
+            "grid can "
+            "hold\n" },
+    };
+    for (const auto& [input, message] : cases) {
+        const RunResult r = Cli(std::string(input) + " -o keep.rle --info");
+        EXPECT_EQ(r.code, 1) << input;
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Read("keep.rle"), "old");
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.rle"));
+    // A damaged document named .tsl is still read as one.
+    Write("damaged.tsl", "Tessarel(Ver.3)\n20 18\nTORUS\n");
+    const RunResult r = Cli("damaged.tsl --info");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("size: 20 18\ntopology: TORUS\n"), std::string::npos) << r.out;
 }
 
 // Input that can be read only once (a pipe, a FIFO, /dev/stdin) is imported as the file itself.
@@ -197,7 +375,8 @@ TEST_F(CliRunTest, StandardOutputByName)
         r = Cli(std::string("new -o ") + name + " --info; echo footer", "echo header;");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, "header\n" + document + "footer\n");
-        EXPECT_EQ(r.err, "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\ndensity: 0\n");
+        EXPECT_EQ(r.err,
+            "size: 64 64\ntopology: PLAIN\nrule: B3/S23\ngeneration: 0\nlive: 0\nbbox: none\ndensity: 0\n");
         EXPECT_EQ(Entries(), std::set<std::string> { "log" });
     }
 }
@@ -212,8 +391,20 @@ TEST_F(CliRunTest, DanglingLinkAsOutput)
     EXPECT_EQ(Read("dest.tsl"), WriteToString(CCellGrid {}));
 }
 
+// Whether the process holds a file in the test's folder open: its temporary, unnamed or not.
+bool WritesIntoFolder(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string file = fs::read_symlink(e.path(), error).string();
+        if (file.starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
 // Ctrl-C during a save: the tool ends by the signal, the old file stays and no temporary is left.
-// The signal is sent once the temporary is seen, so a run that ends before is tried again larger.
+// The signal is sent once the temporary is open, so a run that ends before is tried again larger.
 TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
 {
     Write("keep.tsl", "old");
@@ -232,12 +423,9 @@ TEST_F(CliRunTest, InterruptedSaveLeavesNoTemporary)
         int status = 0;
         bool sent = false;
         while (!sent && ::waitpid(child, &status, WNOHANG) == 0) {
-            for (const auto& e : fs::directory_iterator(m_dir)) {
-                if (e.path().extension() == ".tmp") {
-                    ::kill(child, SIGINT);
-                    sent = true;
-                    break;
-                }
+            if (WritesIntoFolder(child, fs::canonical(m_dir).string())) {
+                ::kill(child, SIGINT);
+                sent = true;
             }
         }
         // Once the signal is sent, the end comes without polling for it.
@@ -281,9 +469,10 @@ TEST_P(CliExitTest, ReportsAndWritesNothing)
 const char kHint[] = "Try 'tessarel-cli --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliExitTest,
-    ::testing::Values(ExitCase { "NoInput", "", 2,
-                          "tessarel-cli: no INPUT given (a .tsl file, new, or a text picture with --import)\n"
-                          "Try 'tessarel-cli --help' for more information.\n" },
+    ::testing::Values(
+        ExitCase { "NoInput", "", 2,
+            "tessarel-cli: no INPUT given (a pattern file, new, or a text picture with --import)\n"
+            "Try 'tessarel-cli --help' for more information.\n" },
         ExitCase { "BadValue", "new evolve=-3 -o keep.tsl", 2,
             "tessarel-cli: bad value in 'evolve=-3': the number of generations must be a whole number of 0 "
             "or "

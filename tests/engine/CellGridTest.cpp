@@ -194,7 +194,8 @@ TEST(CellGrid, CloneIsIndependent)
 TEST(CellGrid, SetGenerationStoresAnyValue)
 {
     CCellGrid g;
-    for (std::int32_t v : { -3, 0, 12345, INT32_MIN, INT32_MAX }) {
+    for (std::int64_t v : { std::int64_t { -3 }, std::int64_t { 0 }, std::int64_t { 12345 },
+             std::int64_t { INT32_MIN }, std::int64_t { INT32_MAX }, INT64_MIN, INT64_MAX }) {
         g.SetGeneration(v);
         EXPECT_EQ(g.m_generation, v);
     }

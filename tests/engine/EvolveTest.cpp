@@ -263,3 +263,15 @@ TEST(Evolve, GenerationCountRisesByTheStepsOnce)
     g.Evolve(100);
     EXPECT_EQ(g.m_generation, 101);
 }
+
+// The count is 64-bit: it passes INT32_MAX without turning negative and stops at INT64_MAX.
+TEST(Evolve, GenerationCountPassesThirtyTwoBitsAndStopsAtItsMaximum)
+{
+    CCellGrid g;
+    g.SetGeneration(INT32_MAX - 1);
+    g.Evolve(3);
+    EXPECT_EQ(g.m_generation, std::int64_t { INT32_MAX } + 2);
+    g.SetGeneration(INT64_MAX - 1);
+    g.Evolve(5);
+    EXPECT_EQ(g.m_generation, INT64_MAX);
+}

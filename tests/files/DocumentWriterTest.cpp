@@ -248,6 +248,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppendRunTest,
         RunCase { WallLife, 7, "B3", "B3E7" }, RunCase { Empty, 0, "B3", "B3" }, RunCase { 5, 3, "B3", "B3" },
         RunCase { -1, 3, "", "" }));
 
+// The generation line is a 32-bit field: a 64-bit count past it is written as the nearest value
+// it holds, and counts inside it exactly as before.
+TEST(WriteGrid, GenerationPastThirtyTwoBitsIsClamped)
+{
+    const struct {
+        std::int64_t generation;
+        const char* line;
+    } cases[] = {
+        { 2147483647, "\n2147483647\n" },
+        { 2147483648, "\n2147483647\n" },
+        { INT64_MAX, "\n2147483647\n" },
+        { -12, "\n-12\n" },
+        { INT64_MIN, "\n-2147483648\n" },
+    };
+    for (const auto& c : cases) {
+        CCellGrid grid;
+        grid.SetGeneration(c.generation);
+        const std::string text = WriteToString(grid);
+        EXPECT_NE(text.find(std::string("001100000") + c.line), std::string::npos) << c.generation;
+        CCellGrid back;
+        ReadFromString(text, back);
+        EXPECT_EQ(back.m_generation, DocumentGeneration(c.generation));
+    }
+}
+
 // What the writer writes the reader reads back exactly, into a grid that held something else.
 class RoundTripTest : public ::testing::TestWithParam<int> { };
 

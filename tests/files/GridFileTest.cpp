@@ -57,7 +57,7 @@ TEST_F(GridFileTest, FailedOpenSaysWhetherTheGridWasChanged)
         { false, false, false },
         { false, true, false },
         { true, false, false }, // nothing read yet
-        { true, true, true },
+        { true, true, false }, // a folder fails its first read, before the format is known
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "large " << c.bLarge << ", folder " << c.bFolder);

@@ -10,6 +10,12 @@ import pytest
 import tessarel
 
 
+def written(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
 def glider(**kw):
     g = tessarel.Grid(24, 18, **kw)
     for y, x in [(1, 2), (2, 3), (3, 1), (3, 2), (3, 3)]:
@@ -27,6 +33,21 @@ def test_document_round_trip_keeps_everything(tmp_path):
     h = tessarel.load(path)
     assert (h.width, h.height, h.topology, h.rule, h.generation) == (24, 18, "KLEINLR", "B36/S125", 7)
     assert np.array_equal(h.cells, g.cells)
+
+
+@pytest.mark.parametrize("name, format", [("g.rle", ""), ("g.mc.gz", ""), ("g.cells", ""), ("g.out", "rle")])
+def test_exchange_formats_round_trip_the_live_cells(tmp_path, name, format):
+    g = glider(topology="TORUS")
+    path = str(tmp_path / name)
+    g.save(path, format=format)
+    h = tessarel.load(path)
+    assert sorted(map(tuple, np.argwhere(h.cells).tolist())) != []
+    # The exchange formats keep the live cells' shape; RLE and Macrocell also the grid and its place.
+    assert np.array_equal(np.argwhere(h.cells) - np.argwhere(h.cells).min(0),
+                          np.argwhere(g.cells) - np.argwhere(g.cells).min(0))
+    if not name.endswith(".cells"):
+        assert (h.width, h.height, h.topology) == (24, 18, "TORUS")
+        assert np.array_equal(h.cells != 0, g.cells != 0)
 
 
 def test_picture_round_trip_with_margins_and_strings(tmp_path):
@@ -47,8 +68,10 @@ def test_picture_round_trip_with_margins_and_strings(tmp_path):
     (lambda d: tessarel.load(d + "/missing.tsl"), FileNotFoundError, ["cannot open", "missing.tsl"]),
     (lambda d: tessarel.load(d + "/.", format="tsl"), OSError, ["cannot"]),
     (lambda d: glider().save(d + "/no/such/folder/x.tsl"), OSError, ["x.tsl"]),
-    (lambda d: tessarel.load(d + "/x.rle"), ValueError, ["x.rle", "format="]),
-    (lambda d: glider().save(d + "/x.tsl", format="bmp"), ValueError, ["bmp", "tsl", "txt"]),
+    (lambda d: tessarel.load(written(d + "/x.rle", "x = 3, y = 1\n3q!\n")), ValueError, ["x.rle", "line 2"]),
+    (lambda d: tessarel.load(written(d + "/x.rle", "x = 3, y = 1, rule = B3/S23/C4\no!\n")), ValueError,
+     ["x.rle", "B3/S23/C4"]),
+    (lambda d: glider().save(d + "/x.tsl", format="bmp"), ValueError, ["bmp", "rle", "txt"]),
     (lambda d: tessarel.load(d + "/x.txt", life=""), ValueError, ["life"]),
     (lambda d: tessarel.load(d + "/x.txt", margins=(0, 40000)), ValueError, ["-32000 to 32000"]),
     (lambda d: tessarel.Grid(16, 16).save(d + "/x.txt", cut_margin=True), ValueError, ["No Data"]),

@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Under AddressSanitizer an allocation refused by the address-space limit must come back as
 // null (std::bad_alloc) instead of ending the process.
@@ -79,6 +80,7 @@ class WindowReliabilityTest : public QObject {
     Q_OBJECT
 private slots:
     void openingATooLargeDocumentKeepsTheGrid();
+    void openingAFifoOrADeviceIsRefusedAtOnce();
     void temporarySaveWithoutMemoryKeepsTheGrid();
     void continuousRunUnderLoadMatchesTheEngine();
 };
@@ -115,6 +117,29 @@ void WindowReliabilityTest::openingATooLargeDocumentKeepsTheGrid()
     before->Evolve(1);
     QCOMPARE(QString::fromStdString(GridDifference(*before, *w.Grid())), QString());
     QCOMPARE(w.messages.size(), 1);
+}
+
+// A FIFO without a writer would block the window's thread for ever and /dev/zero never ends:
+// both are refused before anything is read, and the grid stays.
+void WindowReliabilityTest::openingAFifoOrADeviceIsRefusedAtOnce()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.tsl"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    AppWindow w;
+    QVERIFY(w.started);
+    w.View()->SetGrid(RandomGrid(40, 30, Torus, 2));
+    w.View()->OnInitialUpdate();
+    const auto before = CopyGrid(*w.Grid());
+    const QString paths[] = { fifo, QStringLiteral("/dev/zero") };
+    for (const QString& path : paths) {
+        w.messages.clear();
+        w.app->OpenDocumentFile(path);
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("it is not a regular file")),
+            qPrintable(w.messages.at(0)));
+        QCOMPARE(QString::fromStdString(GridDifference(*before, *w.Grid())), QString());
+    }
 }
 
 void WindowReliabilityTest::temporarySaveWithoutMemoryKeepsTheGrid()

@@ -157,8 +157,7 @@ void ReferenceEvolve(CCellGrid& grid, int steps)
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
             grid.SetCell(x, y, static_cast<CellState>(cur.At(x, y)));
-    // The generation count wraps as a 32-bit counter.
-    grid.m_generation = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(grid.m_generation) + static_cast<std::uint32_t>(steps));
+    // The 64-bit count stops at its maximum.
+    grid.m_generation = grid.m_generation > INT64_MAX - steps ? INT64_MAX : grid.m_generation + steps;
     grid.m_density = nonWall ? static_cast<double>(live) / static_cast<double>(nonWall) : 0.0;
 }

@@ -34,7 +34,7 @@ private slots:
 void StatusBarTest::formats_data()
 {
     QTest::addColumn<double>("density");
-    QTest::addColumn<int>("generation");
+    QTest::addColumn<qint64>("generation");
     QTest::addColumn<int>("topology");
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<QString>("cellText");
@@ -42,36 +42,41 @@ void StatusBarTest::formats_data()
     QTest::addColumn<QString>("densityText");
     QTest::addColumn<QString>("topologyText");
 
-    QTest::newRow("half") << 0.5 << 0 << int(Plain) << QPoint(0, 0) << "(    0,     0)"
+    QTest::newRow("half") << 0.5 << qint64(0) << int(Plain) << QPoint(0, 0) << "(    0,     0)"
                           << "        0"
                           << "50.000%"
                           << "Plain";
-    QTest::newRow("three eighths") << 0.375 << 1 << int(PillerLR) << QPoint(3, 7) << "(    3,     7)"
+    QTest::newRow("three eighths") << 0.375 << qint64(1) << int(PillerLR) << QPoint(3, 7) << "(    3,     7)"
                                    << "        1"
                                    << "37.500%"
                                    << "Piller(LR)";
-    QTest::newRow("full") << 1.0 << 1234567 << int(PillerUD) << QPoint(63, 63) << "(   63,    63)"
+    QTest::newRow("full") << 1.0 << qint64(1234567) << int(PillerUD) << QPoint(63, 63) << "(   63,    63)"
                           << "  1234567"
                           << "100.000%"
                           << "Piller(UD)";
-    QTest::newRow("empty") << 0.0 << 99 << int(Torus) << QPoint(10, 2) << "(   10,     2)"
+    QTest::newRow("empty") << 0.0 << qint64(99) << int(Torus) << QPoint(10, 2) << "(   10,     2)"
                            << "       99"
                            << " 0.000%"
                            << "Torus";
     QTest::newRow("thousandths truncate")
-        << 0.123456 << 7 << int(MobiusLR) << QPoint(1, 1) << "(    1,     1)"
+        << 0.123456 << qint64(7) << int(MobiusLR) << QPoint(1, 1) << "(    1,     1)"
         << "        7"
         << "12.345%"
         << "Mobius(LR)";
-    QTest::newRow("mobius ud") << 0.0 << 0 << int(MobiusUD) << QPoint(0, 1) << "(    0,     1)"
+    QTest::newRow("past 32 bits") << 0.0 << qint64(5000000000) << int(Torus) << QPoint(0, 0)
+                                  << "(    0,     0)"
+                                  << "5000000000"
+                                  << " 0.000%"
+                                  << "Torus";
+    QTest::newRow("mobius ud") << 0.0 << qint64(0) << int(MobiusUD) << QPoint(0, 1) << "(    0,     1)"
                                << "        0"
                                << " 0.000%"
                                << "Mobius(UD)";
-    QTest::newRow("klein lr") << 0.0 << 0 << int(KleinLR) << QPoint(0, 1) << "(    0,     1)"
+    QTest::newRow("klein lr") << 0.0 << qint64(0) << int(KleinLR) << QPoint(0, 1) << "(    0,     1)"
                               << "        0"
                               << " 0.000%"
                               << "Klein(LR)";
-    QTest::newRow("klein ud") << 0.0 << 0 << int(KleinUD) << QPoint(0, 1) << "(    0,     1)"
+    QTest::newRow("klein ud") << 0.0 << qint64(0) << int(KleinUD) << QPoint(0, 1) << "(    0,     1)"
                               << "        0"
                               << " 0.000%"
                               << "Klein(UD)";
@@ -80,7 +85,7 @@ void StatusBarTest::formats_data()
 void StatusBarTest::formats()
 {
     QFETCH(double, density);
-    QFETCH(int, generation);
+    QFETCH(qint64, generation);
     QFETCH(int, topology);
     QFETCH(QPoint, cell);
     AppWindow w;
@@ -208,13 +213,14 @@ void StatusBarTest::panesKeepTheirPlaceAndShowWhole()
     wide.Resize(CCellGrid::kMaxSize, CCellGrid::kMinSize);
     const struct {
         QPoint cell;
-        int generation;
+        std::int64_t generation;
         double density;
         Topology topology;
     } states[] = {
         { QPoint(1, 1), 0, 0.0, Plain },
         { QPoint(CCellGrid::kMaxSize - 1, CCellGrid::kMinSize - 1), INT_MAX, 1.0, MobiusLR },
         { QPoint(22222, 11), INT_MIN, 0.888888, KleinUD },
+        { QPoint(22222, 11), 99999999999, 0.5, KleinUD },
         { QPoint(1, 1), 1, 0.0, Torus },
     };
     for (const auto& state : states) {

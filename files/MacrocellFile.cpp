@@ -1,0 +1,574 @@
+#include "MacrocellFile.h"
+
+#include "CPatternLines.h"
+#include "PatternGrid.h"
+#include "PatternLoss.h"
+#include "TextPicture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kLeafLevel = 3;
+constexpr int kMaxLevel = 63; // coordinates of a root of level 63 still fit in 64 bits
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The rest of a "#X text" line without the one blank that follows the tag.
+std::string_view TagText(std::string_view line)
+{
+    auto text = line.substr(2);
+    if (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    return text;
+}
+
+// A node of the file: its level and its four children (top left, top right, bottom left, bottom
+// right); a leaf keeps its 64 cells in the first two words instead, bit r * 8 + c the cell in row
+// r, column c. The box of its live cells is measured from its top-left corner (minX > maxX when
+// nothing lives).
+struct Node {
+    std::uint32_t child[4];
+    std::int32_t level;
+    std::uint64_t LeafBits() const { return child[0] | std::uint64_t(child[1]) << 32; }
+};
+struct Box {
+    std::int64_t minX, minY, maxX, maxY;
+    bool Empty() const { return minX > maxX; }
+};
+constexpr Box kEmptyBox { 1, 1, 0, 0 };
+
+class MacrocellReader {
+public:
+    MacrocellReader(CArchive& ar, const std::string& name, std::int32_t maxSide)
+        : m_lines(ar, name)
+        , m_limit(maxSide)
+    {
+        m_nodes.push_back(Node {});
+        m_boxes.push_back(kEmptyBox);
+    }
+
+    ReadPattern Read();
+
+private:
+    [[noreturn]] void Fail(const std::string& fault) const
+    {
+        throw CPatternError(m_lines.Name(), m_lines.Line(), fault);
+    }
+    void ReadMeta(std::string_view line, ReadPattern& result);
+    void ReadLeaf(std::string_view line);
+    void ReadNode(std::string_view line);
+    std::uint64_t Number(std::string_view line, std::size_t& pos, const char* what) const;
+    void Paint(std::uint32_t id, std::int64_t x, std::int64_t y, CCellGrid& grid) const;
+
+    CPatternLines m_lines;
+    std::int32_t m_limit;
+    std::vector<Node> m_nodes;
+    std::vector<Box> m_boxes;
+    int m_nRootLine = 0;
+};
+
+std::uint64_t MacrocellReader::Number(std::string_view line, std::size_t& pos, const char* what) const
+{
+    while (pos < line.size() && IsBlank(line[pos]))
+        ++pos;
+    if (pos == line.size() || line[pos] < '0' || line[pos] > '9')
+        Fail(std::string("expected ") + what + " (a node line is \"level a b c d\")");
+    std::uint64_t value = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') {
+        value = std::min<std::uint64_t>(
+            value * 10 + static_cast<unsigned>(line[pos++] - '0'), std::uint64_t(1) << 40);
+    }
+    if (pos < line.size() && !IsBlank(line[pos]))
+        Fail(std::string(what) + " is not a whole number");
+    return value;
+}
+
+void MacrocellReader::ReadMeta(std::string_view line, ReadPattern& result)
+{
+    const char tag = line.size() >= 2 ? line[1] : '\0';
+    if (tag == 'R') {
+        result.strRule = Trimmed(line.substr(2));
+        result.nRuleLine = m_lines.Line();
+    } else if (tag == 'G') {
+        const auto text = Trimmed(line.substr(2));
+        std::int64_t g = 0;
+        bool ok = !text.empty();
+        for (char c : text) {
+            if (c < '0' || c > '9' || g > (INT64_MAX - 9) / 10) {
+                ok = false;
+                break;
+            }
+            g = g * 10 + (c - '0');
+        }
+        if (!ok)
+            Fail("generation \"" + std::string(text) + "\" is not a whole number of at most 18 digits");
+        result.generation = g;
+    } else if (tag == 'N') {
+        result.info.name = TagText(line);
+    } else if (tag == 'O') {
+        result.info.author = TagText(line);
+    } else if (tag == 'C' || tag == 'c') {
+        result.info.comments.emplace_back(TagText(line));
+    }
+}
+
+void MacrocellReader::ReadLeaf(std::string_view line)
+{
+    std::uint64_t bits = 0;
+    int c = 0, r = 0;
+    for (const char ch : Trimmed(line)) {
+        if (ch == '$') {
+            ++r;
+            c = 0;
+            continue;
+        }
+        if (ch != '.' && ch != '*')
+            Fail(std::string("'") + ch + "' in a leaf line (only '.', '*' and '$')");
+        if (r >= 8)
+            Fail("a leaf line has more than 8 rows");
+        if (c >= 8)
+            Fail("a row of a leaf line has more than 8 cells");
+        if (ch == '*')
+            bits |= std::uint64_t(1) << (r * 8 + c);
+        ++c;
+    }
+    Node node {};
+    node.level = kLeafLevel;
+    node.child[0] = static_cast<std::uint32_t>(bits);
+    node.child[1] = static_cast<std::uint32_t>(bits >> 32);
+    // The columns and the rows that hold a live cell, as bit masks.
+    unsigned columns = 0, rows = 0;
+    for (int r = 0; r < 8; ++r) {
+        const unsigned row = bits >> (r * 8) & 0xff;
+        columns |= row;
+        rows |= (row != 0) << r;
+    }
+    const Box box = bits == 0 ? kEmptyBox
+                              : Box { __builtin_ctz(columns), __builtin_ctz(rows),
+                                    31 - __builtin_clz(columns), 31 - __builtin_clz(rows) };
+    m_nodes.push_back(node);
+    m_boxes.push_back(box);
+}
+
+void MacrocellReader::ReadNode(std::string_view line)
+{
+    std::size_t pos = 0;
+    const std::uint64_t level = Number(line, pos, "a level");
+    if (level < 4 && level > 0)
+        Fail("a node of level " + std::to_string(level)
+            + ": this is a multi-state Macrocell pattern, and only two-state ones (8 x 8 leaves of '.' and "
+              "'*') can be read");
+    if (level == 0 || level > kMaxLevel)
+        Fail("level " + std::to_string(level) + " is out of range (4 to " + std::to_string(kMaxLevel) + ")");
+    Node node {};
+    node.level = static_cast<std::int32_t>(level);
+    static const char* const kNames[4]
+        = { "the top-left child", "the top-right child", "the bottom-left child", "the bottom-right child" };
+    const std::size_t count = m_nodes.size();
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t id = Number(line, pos, kNames[i]);
+        if (id >= count)
+            Fail(std::string(kNames[i]) + ", node " + std::to_string(id)
+                + ", is not defined yet (this line defines node " + std::to_string(count) + ")");
+        if (id != 0 && m_nodes[id].level != node.level - 1)
+            Fail(std::string(kNames[i]) + ", node " + std::to_string(id) + ", has level "
+                + std::to_string(m_nodes[id].level) + ", not " + std::to_string(level - 1));
+        node.child[i] = static_cast<std::uint32_t>(id);
+    }
+    if (!Trimmed(line.substr(pos)).empty())
+        Fail("unexpected text after the four children of a node line");
+    // Quadrant i lies half a side right of the corner for i = 1, 3 and half a side down for 2, 3.
+    const std::int64_t half = std::int64_t(1) << (level - 1);
+    Box box = kEmptyBox;
+    for (int i = 0; i < 4; ++i) {
+        const Box& b = m_boxes[node.child[i]];
+        if (b.Empty())
+            continue;
+        const std::int64_t dx = (i & 1) ? half : 0;
+        const std::int64_t dy = (i & 2) ? half : 0;
+        const Box moved { b.minX + dx, b.minY + dy, b.maxX + dx, b.maxY + dy };
+        box = box.Empty() ? moved
+                          : Box { std::min(box.minX, moved.minX), std::min(box.minY, moved.minY),
+                                std::max(box.maxX, moved.maxX), std::max(box.maxY, moved.maxY) };
+    }
+    m_nodes.push_back(node);
+    m_boxes.push_back(box);
+}
+
+ReadPattern MacrocellReader::Read()
+{
+    ReadPattern result;
+    result.bPositioned = true;
+    std::string_view line;
+    if (!m_lines.Next(line) || line.substr(0, 4) != "[M2]")
+        throw CPatternError(
+            m_lines.Name(), 1, "not a Macrocell file: the first line must start with \"[M2]\"");
+    while (m_lines.Next(line)) {
+        if (line.empty())
+            continue;
+        const char first = line.front();
+        if (first == '#') {
+            ReadMeta(line, result);
+        } else if (first == '.' || first == '*' || first == '$') {
+            ReadLeaf(line);
+            m_nRootLine = m_lines.Line();
+        } else if (first >= '0' && first <= '9') {
+            ReadNode(line);
+            m_nRootLine = m_lines.Line();
+        } else if (!Trimmed(line).empty()) {
+            Fail("not a leaf line ('.', '*', '$'), a node line (\"level a b c d\") or a '#' line");
+        }
+        if (m_nodes.size() > UINT32_MAX - 1)
+            Fail("too many nodes");
+    }
+
+    const auto root = static_cast<std::uint32_t>(m_nodes.size() - 1);
+    const Box& box = m_boxes[root];
+    if (root == 0 || box.Empty()) {
+        result.pGrid = NewPatternGrid(0, 0);
+        return result;
+    }
+    const auto width = static_cast<std::uint64_t>(box.maxX - box.minX) + 1;
+    const auto height = static_cast<std::uint64_t>(box.maxY - box.minY) + 1;
+    CheckPatternBox(m_lines.Name(), m_nRootLine, width, height, m_limit);
+    result.pGrid = NewPatternGrid(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    Paint(root, -box.minX, -box.minY, *result.pGrid);
+
+    const std::int64_t half = std::int64_t(1) << (m_nodes[root].level - 1);
+    result.left = -half + box.minX;
+    result.top = -half + 1 + box.minY;
+    result.width = static_cast<std::int64_t>(width);
+    result.height = static_cast<std::int64_t>(height);
+    return result;
+}
+
+// Sets the live cells of node id, whose top-left corner lies at (x, y) of the grid. Only nodes
+// with live cells are entered, and all of those lie inside the box the grid was made for.
+void MacrocellReader::Paint(std::uint32_t id, std::int64_t x, std::int64_t y, CCellGrid& grid) const
+{
+    const Node& node = m_nodes[id];
+    if (node.level == kLeafLevel) {
+        for (std::uint64_t bits = node.LeafBits(); bits != 0; bits &= bits - 1) {
+            const int bit = __builtin_ctzll(bits);
+            grid.SetCell(
+                static_cast<std::int32_t>(x + bit % 8), static_cast<std::int32_t>(y + bit / 8), Newborn);
+        }
+        return;
+    }
+    const std::int64_t half = std::int64_t(1) << (node.level - 1);
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t child = node.child[i];
+        if (child != 0 && !m_boxes[child].Empty())
+            Paint(child, x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0), grid);
+    }
+}
+
+// Gives each distinct key an id once: open addressing over a power-of-two table, id 0 marking a
+// free slot.
+template <class Key, class Hash> class InternTable {
+public:
+    // The id the key already has, or 0 after giving it `id`.
+    std::uint32_t Intern(const Key& key, std::uint32_t id)
+    {
+        if ((m_count + 1) * 2 > m_ids.size())
+            Grow();
+        std::size_t slot = Hash {}(key) & (m_ids.size() - 1);
+        while (m_ids[slot] != 0) {
+            if (m_keys[slot] == key)
+                return m_ids[slot];
+            slot = (slot + 1) & (m_ids.size() - 1);
+        }
+        m_keys[slot] = key;
+        m_ids[slot] = id;
+        ++m_count;
+        return 0;
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<Key> keys(std::max<std::size_t>(m_ids.size() * 2, 1024));
+        std::vector<std::uint32_t> ids(keys.size(), 0);
+        for (std::size_t i = 0; i < m_ids.size(); ++i) {
+            if (m_ids[i] == 0)
+                continue;
+            std::size_t slot = Hash {}(m_keys[i]) & (ids.size() - 1);
+            while (ids[slot] != 0)
+                slot = (slot + 1) & (ids.size() - 1);
+            keys[slot] = m_keys[i];
+            ids[slot] = m_ids[i];
+        }
+        m_keys.swap(keys);
+        m_ids.swap(ids);
+    }
+
+    std::vector<Key> m_keys;
+    std::vector<std::uint32_t> m_ids;
+    std::size_t m_count = 0;
+};
+
+std::uint64_t Mix(std::uint64_t v)
+{
+    v ^= v >> 30;
+    v *= 0xbf58476d1ce4e5b9ull;
+    v ^= v >> 27;
+    v *= 0x94d049bb133111ebull;
+    return v ^ (v >> 31);
+}
+
+struct LeafHash {
+    std::size_t operator()(std::uint64_t bits) const { return Mix(bits); }
+};
+using Children = std::array<std::uint32_t, 4>;
+struct ChildrenHash {
+    std::size_t operator()(const Children& c) const
+    {
+        return Mix((std::uint64_t(c[0]) << 32 | c[1]) ^ Mix(std::uint64_t(c[2]) << 32 | c[3]));
+    }
+};
+
+class MacrocellWriter {
+public:
+    MacrocellWriter(CArchive& ar, const CCellGrid& grid, const CellRect& live)
+        : m_ar(ar)
+        , m_grid(grid)
+        , m_live(live)
+        , m_ox(grid.m_width / 2)
+        , m_oy(grid.m_height / 2)
+    {
+    }
+
+    void Write()
+    {
+        // The smallest root, of level 4 at least (other programs read a lone leaf as empty),
+        // that holds the live cells at their file coordinates.
+        const std::int64_t left = m_live.left - m_ox, right = m_live.right - m_ox;
+        const std::int64_t top = m_live.top - m_oy, bottom = m_live.bottom - m_oy;
+        int level = 4;
+        for (;; ++level) {
+            const std::int64_t half = std::int64_t(1) << (level - 1);
+            if (left >= -half && right < half && top > -half && bottom <= half)
+                break;
+        }
+        const std::int64_t half = std::int64_t(1) << (level - 1);
+        Build(level, -half, -half + 1);
+        Flush();
+    }
+
+private:
+    // The id of the square of that level whose top-left corner is at file coordinates (x, y),
+    // written out before it when new; 0 when no cell of it lives.
+    std::uint32_t Build(int level, std::int64_t x, std::int64_t y)
+    {
+        const std::int64_t side = std::int64_t(1) << level;
+        const std::int64_t gx = x + m_ox, gy = y + m_oy;
+        if (gx > m_live.right || gx + side <= m_live.left || gy > m_live.bottom || gy + side <= m_live.top)
+            return 0;
+        if (level == kLeafLevel)
+            return Leaf(static_cast<std::int32_t>(gx), static_cast<std::int32_t>(gy));
+        const std::int64_t half = side / 2;
+        Children c {};
+        for (int i = 0; i < 4; ++i)
+            c[static_cast<std::size_t>(i)]
+                = Build(level - 1, x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0));
+        if (c == Children {})
+            return 0;
+        if (const std::uint32_t id = m_nodeIds.Intern(c, m_nNext))
+            return id;
+        m_strOut += std::to_string(level);
+        for (const std::uint32_t child : c) {
+            m_strOut += ' ';
+            m_strOut += std::to_string(child);
+        }
+        m_strOut += '\n';
+        return Emitted();
+    }
+
+    std::uint32_t Leaf(std::int32_t gx, std::int32_t gy)
+    {
+        std::uint64_t bits = 0;
+        if (gx >= m_live.left && gx + 7 <= m_live.right && gy >= m_live.top && gy + 7 <= m_live.bottom) {
+            // Inside the live box (most leaves of a dense grid): no bounds to check.
+            for (int c = 0; c < 8; ++c) {
+                const std::uint8_t* column = m_grid.Column(gx + c) + gy;
+                std::uint64_t eight;
+                std::memcpy(&eight, column, 8);
+                if (eight == 0)
+                    continue; // all Empty: what most of a sparse grid is
+                for (int r = 0; r < 8; ++r)
+                    bits |= std::uint64_t(IsLive(column[r])) << (r * 8 + c);
+            }
+        } else {
+            for (int c = 0; c < 8; ++c) {
+                const std::int32_t x = gx + c;
+                if (x < m_live.left || x > m_live.right)
+                    continue;
+                const std::uint8_t* column = m_grid.Column(x);
+                for (int r = 0; r < 8; ++r) {
+                    const std::int32_t y = gy + r;
+                    if (y >= m_live.top && y <= m_live.bottom && IsLive(column[y]))
+                        bits |= std::uint64_t(1) << (r * 8 + c);
+                }
+            }
+        }
+        if (bits == 0)
+            return 0;
+        if (const std::uint32_t id = m_leafIds.Intern(bits, m_nNext))
+            return id;
+        char line[8 * 9 + 2];
+        std::size_t n = 0;
+        int lastRow = 7;
+        while ((bits >> (lastRow * 8) & 0xff) == 0)
+            --lastRow;
+        for (int r = 0; r <= lastRow; ++r) {
+            const unsigned row = bits >> (r * 8) & 0xff;
+            for (int c = 0; c < 8 && (row >> c) != 0; ++c)
+                line[n++] = (row >> c & 1) ? '*' : '.';
+            line[n++] = '$';
+        }
+        line[n++] = '\n';
+        m_strOut.append(line, n);
+        return Emitted();
+    }
+
+    std::uint32_t Emitted()
+    {
+        if (m_strOut.size() >= 64 * 1024)
+            Flush();
+        return m_nNext++;
+    }
+
+    void Flush()
+    {
+        m_ar.WriteString(m_strOut);
+        m_strOut.clear();
+    }
+
+    CArchive& m_ar;
+    const CCellGrid& m_grid;
+    CellRect m_live;
+    std::int64_t m_ox, m_oy;
+    std::uint32_t m_nNext = 1;
+    InternTable<std::uint64_t, LeafHash> m_leafIds;
+    InternTable<Children, ChildrenHash> m_nodeIds;
+    std::string m_strOut;
+};
+
+// The live cells' box: per column the first live cell from the top and the last from the bottom,
+// so a dense grid is measured in a few cells a column.
+std::optional<CellRect> LiveBox(const CCellGrid& grid)
+{
+    CellRect rect { grid.m_width, grid.m_height, -1, -1 };
+    for (std::int32_t x = 0; x < grid.m_width; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        std::int32_t first = 0;
+        while (first < grid.m_height && !IsLive(column[first]))
+            ++first;
+        if (first == grid.m_height)
+            continue;
+        std::int32_t last = grid.m_height - 1;
+        while (!IsLive(column[last]))
+            --last;
+        rect.left = std::min(rect.left, x);
+        rect.right = x;
+        rect.top = std::min(rect.top, first);
+        rect.bottom = std::max(rect.bottom, last);
+    }
+    if (rect.right < 0)
+        return std::nullopt;
+    return rect;
+}
+
+void WriteTagLines(CArchive& ar, std::string_view tag, std::string_view text)
+{
+    for (;;) {
+        const auto feed = text.find('\n');
+        std::string line(tag);
+        line += text.substr(0, feed);
+        line += '\n';
+        ar.WriteString(line);
+        if (feed == std::string_view::npos)
+            return;
+        text.remove_prefix(feed + 1);
+    }
+}
+
+} // namespace
+
+ReadPattern ReadMacrocell(CArchive& ar, const std::string& name, std::int32_t maxSide)
+{
+    return MacrocellReader(ar, name, maxSide).Read();
+}
+
+std::string MacrocellGridSuffix(const CCellGrid& grid)
+{
+    const std::string w = std::to_string(grid.m_width), h = std::to_string(grid.m_height);
+    switch (grid.m_topology) {
+    case Torus:
+        return ":T" + w + "," + h;
+    case KleinLR:
+        return ":K" + w + "," + h + "*";
+    case KleinUD:
+        return ":K" + w + "*," + h;
+    case Plain:
+    case PillerLR:
+    case PillerUD:
+    case MobiusLR:
+    case MobiusUD:
+        break;
+    }
+    return ":P" + w + "," + h;
+}
+
+void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
+{
+    ar.WriteString("[M2] (Tessarel)\n");
+    ar.WriteString("#R " + RuleString(grid.m_born, grid.m_survive) + MacrocellGridSuffix(grid) + "\n");
+    if (grid.m_generation > 0)
+        ar.WriteString("#G " + std::to_string(grid.m_generation) + "\n");
+    if (!info.name.empty())
+        WriteTagLines(ar, "#N ", info.name);
+    if (!info.author.empty())
+        WriteTagLines(ar, "#O ", info.author);
+    for (const auto& comment : info.comments)
+        WriteTagLines(ar, "#C ", comment);
+    if (const auto live = LiveBox(grid))
+        MacrocellWriter(ar, grid, *live).Write();
+}
+
+std::string MacrocellLoss(const CCellGrid& grid)
+{
+    std::string text = WallLoss(grid);
+    switch (grid.m_topology) {
+    case PillerLR:
+    case PillerUD:
+    case MobiusLR:
+    case MobiusUD:
+        text += text.empty() ? "" : "; ";
+        text += std::string("the ") + kTopologyNames[grid.m_topology]
+            + " edges would be written as a plain grid's";
+        break;
+    case Plain:
+    case Torus:
+    case KleinLR:
+    case KleinUD:
+        break;
+    }
+    return text;
+}
