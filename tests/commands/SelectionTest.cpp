@@ -349,9 +349,9 @@ void SelectionTest::editCommands()
         int(cells.size() - cells.count(QLatin1Char('.'))) + (command == ID_EDIT_CLEAROUTSIDE ? 0 : 1));
     QCOMPARE(*m_view->m_selection, selection);
     QCOMPARE(Grid().m_generation, 12);
-    // Cut and Copy leave the cells on the clipboard (walls are not part of the text).
+    // Cut and Copy leave the cells on the clipboard, the wall and the states too.
     if (command == ID_EDIT_CUT || command == ID_EDIT_COPY)
-        QCOMPARE(Clipboard()->text(), QStringLiteral("O..\nO.O\n"));
+        QCOMPARE(Clipboard()->text(), QStringLiteral("x = 3, y = 2, rule = B3/S23-tessarel5\nAC$D.B!\n"));
     else
         QCOMPARE(Clipboard()->text(), QString());
 }
@@ -400,7 +400,7 @@ void SelectionTest::copyThenPastePlacesWhereClicked()
     Draw(Grid(), 5, 6, { ".o.", "..o", "ooo" });
     Select({ 5, 6, 7, 8 });
     Key(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(Clipboard()->text(), QStringLiteral(".O.\n..O\nOOO\n"));
+    QCOMPARE(Clipboard()->text(), QStringLiteral("x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n"));
     QCOMPARE(Message(), QStringLiteral("Copied 3 x 3 cells"));
     Key(Qt::Key_Escape);
 
@@ -438,10 +438,7 @@ void SelectionTest::copyWithoutSelectionTakesTheGrid()
     Grid().SetCell(19, 15, WallLife);
     Trigger(ID_EDIT_COPY);
     const QString text = Clipboard()->text();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 17); // 16 rows, each ending with a line feed
-    QCOMPARE(lines.first(), QStringLiteral("O") + QString(19, QLatin1Char('.')));
-    QCOMPARE(lines.at(15), QString(19, QLatin1Char('.')) + QStringLiteral("O"));
+    QCOMPARE(text, QStringLiteral("x = 20, y = 16, rule = B3/S23-tessarel5\nA15$19.D!\n"));
     QCOMPARE(Message(), QStringLiteral("Copied 20 x 16 cells"));
     // Cut without a selection empties the grid.
     Key(Qt::Key_Delete, Qt::ShiftModifier);
@@ -540,10 +537,19 @@ void SelectionTest::pasteRefused_data()
         << QStringLiteral("O\n").repeated(65)
         << QStringLiteral(
                "Cannot paste. clipboard: the pattern is 1 x 65 cells, larger than the 64 x 64 grid.");
-    QTest::newRow("no picture") << QStringLiteral("O.\nx = 3, y = 1\n3o!")
+    QTest::newRow("RLE too wide") << QStringLiteral("x = 70, y = 3, rule = B3/S23\n70o!")
+                                  << QStringLiteral(
+                                         "Cannot paste. clipboard: the pattern is 70 x 3 cells, larger "
+                                         "than the 64 x 64 grid.");
+    QTest::newRow("bad RLE") << QStringLiteral("O.\nx = 3, y = 1\n3o!")
+                             << QStringLiteral(
+                                    "Cannot paste. clipboard: line 1: expected the header line \"x = W, "
+                                    "y = H, rule = R\", found \"O.\".");
+    QTest::newRow("no pattern") << QStringLiteral("hello, world")
                                 << QStringLiteral(
-                                       "Cannot paste. clipboard: line 2: 'x' is not a cell of a text "
-                                       "picture ('O' live, '.' empty).");
+                                       "Cannot paste. clipboard: no pattern this program reads (RLE, a "
+                                       "text picture of 'O' and '.', plaintext, Life 1.05 or 1.06, "
+                                       "Macrocell).");
     QTest::newRow("nothing") << QString()
                              << QStringLiteral("Cannot paste. clipboard: no pattern (no cells).");
 }
@@ -582,13 +588,13 @@ void SelectionTest::shortcutsAndTheirAlternatives()
     Draw(Grid(), 4, 4, { "oo", "oo" });
     Select({ 4, 4, 4, 5 });
     Key(Qt::Key_Insert, Qt::ControlModifier);
-    QCOMPARE(Clipboard()->text(), QStringLiteral("O\nO\n"));
+    QCOMPARE(Clipboard()->text(), QStringLiteral("x = 1, y = 2, rule = B3/S23\no$o!\n"));
     Key(Qt::Key_Delete);
     QCOMPARE(Read(Grid(), { 4, 4, 5, 5 }), Rows({ ".o", ".o" }));
     Select({ 5, 4, 5, 4 });
     Key(Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(Read(Grid(), { 4, 4, 5, 5 }), Rows({ "..", ".o" }));
-    QCOMPARE(Clipboard()->text(), QStringLiteral("O\n"));
+    QCOMPARE(Clipboard()->text(), QStringLiteral("x = 1, y = 1, rule = B3/S23\no!\n"));
 }
 
 void SelectionTest::whileRunning()
