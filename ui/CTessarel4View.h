@@ -170,7 +170,8 @@ private:
     void ExtendSelection(QPoint cell);
     // Sets or removes the selection, repaints its outline and says its size.
     void SetSelection(std::optional<CellRect> selection);
-    // Moves the floating paste so that its top-left cell is `cell`, or ends it (nullopt pattern).
+    // Moves the floating paste so that its top-left cell is `cell`; EndPaste drops it;
+    // PlacePaste combines it with the cells there (Paste Mode) and ends it.
     void MovePaste(QPoint cell);
     void EndPaste();
     void PlacePaste(QPoint cell);
