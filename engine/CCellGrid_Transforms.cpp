@@ -8,7 +8,6 @@
 #include "TransposeTile.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -232,41 +231,6 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 
 void CCellGrid::FillRandom(std::int32_t percent)
 {
-    const std::uint64_t h = static_cast<std::uint64_t>(m_height);
-    const std::uint64_t cells = static_cast<std::uint64_t>(m_width) * h;
-    if (cells == 0)
-        return;
-    const CellColumns columns { m_cells.Column(0), m_cells.Stride(), h };
-    std::uint64_t drawn = 0;
-    auto drawOne = [&] {
-        const int r = std::rand();
-        const std::uint8_t cell = r % 100 < percent ? Newborn : Empty;
-        PutCells(columns, drawn++, &cell, 1);
-        return r;
-    };
-    // Large grids take their draws from rand()'s sequence directly (see RandSequence.h), on
-    // all the step's threads; the two draws made first confirm that the library's state can
-    // be read.
-    constexpr std::uint64_t kDirectCells = 1 << 16;
-    if (cells >= kDirectCells) {
-        const int beforeLast = drawOne();
-        const int last = drawOne();
-        RandHistory history;
-        if (ReserveRandDraws(cells - drawn, beforeLast, last, history)) {
-            const RandFillFn fill = RandFillFor(CurrentStepPath());
-            ForColumnBands(m_width, m_height, [&](int x0, int x1) {
-                const std::uint64_t from = std::max<std::uint64_t>(drawn, static_cast<std::uint64_t>(x0) * h);
-                const std::uint64_t to = static_cast<std::uint64_t>(x1) * h;
-                if (from < to)
-                    fill(columns, from, to - from, AdvanceRandHistory(history, from - drawn), percent);
-            });
-            return;
-        }
-    }
-    std::uint64_t y = drawn % h;
-    for (int x = static_cast<int>(drawn / h); x < m_width; ++x, y = 0) {
-        std::uint8_t* col = m_cells.Column(x);
-        for (; y < h; ++y)
-            col[y] = (std::rand() % 100 < percent) ? Newborn : Empty;
-    }
+    FillRandomColumns(
+        { m_cells.Column(0), m_cells.Stride(), static_cast<std::uint64_t>(m_height) }, m_width, percent);
 }

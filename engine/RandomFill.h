@@ -26,6 +26,12 @@ void FillRandCells(const CellColumns& cells, std::uint64_t at, std::uint64_t cou
 void FillRandCellsAvx2(const CellColumns& cells, std::uint64_t at, std::uint64_t count, const RandHistory& h,
     std::int32_t percent);
 
+// The random fill over `width` columns of cells.height cells: one rand() call a cell, column by
+// column and top to bottom in each, Newborn when rand() % 100 < percent, else Empty; rand() is
+// left where those calls leave it. Large areas draw straight from rand()'s sequence on the
+// step's threads (see RandSequence.h) when the library's state can be read.
+void FillRandomColumns(const CellColumns& cells, std::int32_t width, std::int32_t percent);
+
 using RandFillFn = void (*)(const CellColumns& cells, std::uint64_t at, std::uint64_t count,
     const RandHistory& h, std::int32_t percent);
 // AVX2 for the Avx2 path, else (ARM64 included) the plain fill.

@@ -772,9 +772,8 @@ void WriteRow(RunWriter& out, const std::uint8_t* row, std::int32_t left, std::i
     const auto letter = [&](std::int32_t i) {
         return multiState ? ".ABCD"[row[i] < kCellStateCount ? row[i] : 0] : row[i] != Empty ? 'o' : 'b';
     };
-    const auto emptyBits = [&](std::int32_t i) {
-        return bytemask::Equal(at(i), 0) | bytemask::Equal(at(i + 16), 0) << 16;
-    };
+    const auto emptyBits
+        = [&](std::int32_t i) { return bytemask::Equal(at(i), 0) | bytemask::Equal(at(i + 16), 0) << 16; };
     const auto sameBits = [&](std::int32_t i) {
         return bytemask::EqualBytes(at(i), at(i - 1)) | bytemask::EqualBytes(at(i + 16), at(i + 15)) << 16;
     };
@@ -808,6 +807,47 @@ std::string Suffix(const CCellGrid& grid)
     default:
         return "";
     }
+}
+
+// Whether a Wall or WallLife cell lies in the rectangle: then only the multi-state form holds it.
+bool HasWalls(const CCellGrid& grid, const CellRect& rect)
+{
+    for (std::int32_t x = rect.left; x <= rect.right; ++x) {
+        const std::uint8_t* column = grid.Column(x);
+        for (std::int32_t y = rect.top; y <= rect.bottom; ++y)
+            if (column[y] == Wall || column[y] == WallLife)
+                return true;
+    }
+    return false;
+}
+
+// The rectangle's rows of runs, each row without its trailing Empty cells, rows apart by '$',
+// then '!'.
+void WriteCells(CArchive& ar, const CCellGrid& grid, const std::optional<CellRect>& rect, bool multiState)
+{
+    RunWriter out(ar);
+    if (rect) {
+        RowBand band(grid);
+        std::int64_t rowsPending = 0;
+        for (std::int32_t y = rect->top; y <= rect->bottom; ++y) {
+            if (!band.Holds(y))
+                band.Load(y);
+            const std::uint8_t* row = band.Row(y);
+            std::int32_t end = rect->right + 1;
+            while (end > rect->left && row[end - 1] == Empty)
+                --end;
+            if (y > rect->top)
+                ++rowsPending;
+            if (end == rect->left)
+                continue;
+            if (rowsPending > 0)
+                out.Run(rowsPending, '$');
+            rowsPending = 0;
+            WriteRow(out, row, rect->left, end, multiState);
+        }
+    }
+    out.Run(1, '!');
+    out.Finish();
 }
 
 } // namespace
@@ -853,17 +893,7 @@ ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide)
 void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
 {
     const auto rect = OccupiedRect(grid);
-    bool multiState = false;
-    if (rect) {
-        for (std::int32_t x = rect->left; x <= rect->right && !multiState; ++x) {
-            const std::uint8_t* column = grid.Column(x);
-            for (std::int32_t y = rect->top; y <= rect->bottom; ++y)
-                if (column[y] == Wall || column[y] == WallLife) {
-                    multiState = true;
-                    break;
-                }
-        }
-    }
+    const bool multiState = rect && HasWalls(grid, *rect);
     std::string head;
     const auto tagged = [&](const char* tag, const std::string& text) {
         // A line break inside a text would start a line of cells.
@@ -905,27 +935,17 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
         + (multiState ? std::string(kRleStatesSuffix) : "") + suffix + "\n";
     ar.WriteString(head);
 
-    RunWriter out(ar);
-    if (rect) {
-        RowBand band(grid);
-        std::int64_t rowsPending = 0;
-        for (std::int32_t y = rect->top; y <= rect->bottom; ++y) {
-            if (!band.Holds(y))
-                band.Load(y);
-            const std::uint8_t* row = band.Row(y);
-            std::int32_t end = rect->right + 1;
-            while (end > rect->left && row[end - 1] == Empty)
-                --end;
-            if (y > rect->top)
-                ++rowsPending;
-            if (end == rect->left)
-                continue;
-            if (rowsPending > 0)
-                out.Run(rowsPending, '$');
-            rowsPending = 0;
-            WriteRow(out, row, rect->left, end, multiState);
-        }
-    }
-    out.Run(1, '!');
-    out.Finish();
+    WriteCells(ar, grid, rect, multiState);
+}
+
+void WriteRleCells(CArchive& ar, const CCellGrid& grid, const CellRect& rect)
+{
+    const CellRect r { std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, grid.m_width - 1),
+        std::min(rect.bottom, grid.m_height - 1) };
+    const bool inside = r.right >= r.left && r.bottom >= r.top;
+    const bool multiState = inside && HasWalls(grid, r);
+    ar.WriteString("x = " + std::to_string(inside ? r.Width() : 0) + ", y = "
+        + std::to_string(inside ? r.Height() : 0) + ", rule = " + RuleString(grid.m_born, grid.m_survive)
+        + (multiState ? std::string(kRleStatesSuffix) : "") + "\n");
+    WriteCells(ar, grid, inside ? std::optional<CellRect>(r) : std::nullopt, multiState);
 }

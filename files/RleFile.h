@@ -19,6 +19,7 @@
 
 #include "CArchive.h"
 #include "CCellGrid.h"
+#include "CellRect.h"
 #include "PatternFile.h"
 
 #include <string>
@@ -40,3 +41,9 @@ ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide 
 // suffix (":Pw,h", ":Tw,h", ":Kw,h*" for KleinLR, ":Kw*,h" for KleinUD), then the cells in lines
 // of at most 70 characters. The multi-state form only when a Wall or WallLife cell is there.
 void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info);
+
+// The cells of a rectangle (clipped to the grid) as a bare pattern, the clipboard's form: the
+// header "x = W, y = H, rule = R" with the rectangle's size and the grid's rule (the multi-state
+// form when a wall is among the cells), then the cells; no position, topology or grid suffix, so
+// that other programs paste it as a plain pattern.
+void WriteRleCells(CArchive& ar, const CCellGrid& grid, const CellRect& rect);

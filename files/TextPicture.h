@@ -14,22 +14,11 @@
 
 #include "CArchive.h"
 #include "CCellGrid.h"
+#include "CellRect.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-// Inclusive cell rectangle.
-struct CellRect {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-
-    int Width() const { return right - left + 1; }
-    int Height() const { return bottom - top + 1; }
-    bool operator==(const CellRect&) const = default;
-};
 
 // The whole grid.
 CellRect WholeRect(const CCellGrid& grid);

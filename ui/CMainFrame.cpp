@@ -156,7 +156,9 @@ void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*han
             && (info.update == &CTessarel4View::OnUpdateGeneral
                 || info.update == &CTessarel4View::OnUpdateTempLoad
                 || info.update == &CTessarel4View::OnUpdateEditUndo
-                || info.update == &CTessarel4View::OnUpdateEditRedo || info.undo.kind != UndoKind::None))
+                || info.update == &CTessarel4View::OnUpdateEditRedo
+                || info.update == &CTessarel4View::OnUpdateSelection
+                || info.update == &CTessarel4View::OnUpdateSelectionOrPaste || info.undo.kind != UndoKind::None))
             view->WaitForWork();
         T* object = receiver();
         if (object && IsCommandEnabled(info)) {

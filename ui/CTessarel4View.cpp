@@ -45,6 +45,10 @@ void CTessarel4View::ResetGrid()
 {
     m_pGrid->Resize(CCellGrid::kDefaultSize, CCellGrid::kDefaultSize);
     m_pGrid->Clear();
+    // A new document starts without a selection or a paste.
+    m_selection.reset();
+    m_paste.reset();
+    m_pastePicture = QImage();
     OnInitialUpdate();
 }
 
@@ -54,6 +58,8 @@ void CTessarel4View::OnInitialUpdate()
     // would lay out again from inside this layout.
     m_bInLayout = true;
     CScrollView::OnInitialUpdate();
+    // The grid may have a new size (an open, a turn, the Property dialog).
+    ClipSelection();
     const int c = m_nCellSize;
     SetScrollSizes(QSize(m_pGrid->m_width * c, m_pGrid->m_height * c));
     const QRect client = GetClientRect();

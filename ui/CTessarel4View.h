@@ -1,13 +1,17 @@
 // The grid view: owns the live grid, the temporary copy, the display settings and the drawing
 // resources. Layout, paint and mouse editing live in CTessarel4View.cpp, _Paint.cpp and
 // _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp; the undo
-// history's steps, Undo and Redo, and the document's clean state in _Undo.cpp.
+// history's steps, Undo and Redo, and the document's clean state in _Undo.cpp; the selection,
+// the clipboard and the floating paste in _Edit.cpp.
 #pragma once
 
 #include "CGridWorker.h"
 #include "CScrollView.h"
 #include "CUndoHistory.h"
+#include "CellPattern.h"
+#include "CellRect.h"
 #include "CellTypes.h"
+#include "RectOps.h"
 
 #include <QImage>
 #include <QPoint>
@@ -15,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CBackBufferDC;
 class CCellGrid;
@@ -47,13 +52,16 @@ public:
     void OnLButtonDown(unsigned nFlags, QPoint point) override;
     void OnRButtonDown(unsigned nFlags, QPoint point) override;
     void OnMouseMove(unsigned nFlags, QPoint point) override;
-    // The stroke that began at the press ends when no button is held any more.
+    // A drag ends; the stroke that began at the press ends when no button is held any more.
     void OnLButtonUp(unsigned nFlags, QPoint point) override;
     void OnRButtonUp(unsigned nFlags, QPoint point) override;
     // Shows the tile of `state` for cell (x, y) at once, outside the full paint.
     void DrawCell(int x, int y, int state);
     // The cell under a client-area point: ((px + sx) / c, (py + sy) / c).
     QPoint CellFromPoint(QPoint point) const;
+    // The client-area pixels that show a rectangle of cells (any part of it may lie outside).
+    // With CellFromPoint the one place where cells and pixels meet for the selection and paste.
+    QRect ClientRectOfCells(const CellRect& cells) const;
 
     // Commands, their update rules and the run timer: CTessarel4View_Commands.cpp. The command
     // table names which handler and which rule each command has.
@@ -77,6 +85,25 @@ public:
     void OnViewResizeFit();
     void OnEditUndo();
     void OnEditRedo();
+    // The selection and the clipboard: CTessarel4View_Edit.cpp.
+    void OnInputSelect();
+    void OnEditSelectAll();
+    void OnEditRemoveSelection();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditClear();
+    void OnEditClearOutside();
+    void OnEditFillRandom();
+    void OnEditFlipLR();
+    void OnEditFlipUD();
+    void OnEditRotateLeft();
+    void OnEditRotateRight();
+    void OnEditShrinkSelection();
+    void OnEditPasteModeCopy();
+    void OnEditPasteModeOr();
+    void OnEditPasteModeXor();
+    void OnEditPasteModeAnd();
 
     // Enabled unless the grid runs (or its worker holds it).
     void OnUpdateGeneral(CCmdUI& cmdUI) const;
@@ -102,7 +129,7 @@ public:
     void CancelUndoStep();
     // Move's handler tells the offset it applied, for the inverse Move.
     void NoteMoveOffset(std::int32_t dx, std::int32_t dy);
-    // The rectangle an Area step copies: the whole grid (a selection, once there is one).
+    // The rectangle an Area step copies: the selection, else (or while a paste floats) the grid.
     QRect UndoArea() const;
     // The document was saved: the grid as it is now is the clean state.
     void MarkClean();
@@ -112,6 +139,15 @@ public:
     // The history's byte limit (tests set a small one).
     void SetUndoLimit(std::size_t bytes) { m_history.SetLimit(bytes); }
     const CUndoHistory& History() const { return m_history; }
+    void OnUpdateInputSelect(CCmdUI& cmdUI) const;
+    // As the general rule, and only with a selection.
+    void OnUpdateSelection(CCmdUI& cmdUI) const;
+    // As the general rule, and only with a selection or a floating paste (which they turn).
+    void OnUpdateSelectionOrPaste(CCmdUI& cmdUI) const;
+    // Enabled with a selection or a floating paste, also while running (no cell changes).
+    void OnUpdateRemoveSelection(CCmdUI& cmdUI) const;
+    // Always enabled; checked for the mode that pastes use (the command's id tells which).
+    void OnUpdatePasteMode(CCmdUI& cmdUI) const;
 
     void OnTimer(int nIDEvent) override;
     // True while the window waits for work on the grid (a long Evolution N, a large open or
@@ -133,7 +169,8 @@ public:
     std::unique_ptr<CCellGrid> m_pGrid; // the live grid; never null
     std::unique_ptr<CCellGrid> m_pSavedGrid; // Temporary Save's copy, or none
     std::int32_t m_nCellSize = 8; // 2, 4, 8, 16 or 32
-    std::int32_t m_nInputState = Newborn; // what the left button paints: 1, 3 or 4
+    // What the left button paints: 1, 3 or 4; or kSelectInput, where it selects.
+    std::int32_t m_nInputState = Newborn;
     std::int32_t m_nSpeed = 2; // 0..4: 50, 100, 500, 2000, 4000 ms
     bool m_bDrawLine = true;
     std::unique_ptr<QImage> m_pTileBitmap; // strip of the current cell size
@@ -142,6 +179,22 @@ public:
     bool m_bRunning = false;
     std::int32_t m_nSkip = 1; // N: generations per Evolution N and per tick
     QPoint m_ptLastCell { -1, -1 };
+    // The selected cells, inside the grid, or none.
+    std::optional<CellRect> m_selection;
+    // The pattern that Paste made, following the pointer until a click places it; its top-left
+    // cell is m_ptPaste (any cell, also off the grid).
+    std::optional<CellPattern> m_paste;
+    QPoint m_ptPaste;
+    QImage m_pastePicture; // the paste's cells, one pixel each, translucent; null when too large
+    PasteMode m_nPasteMode = PasteMode::Copy;
+
+    static constexpr std::int32_t kSelectInput = 5;
+
+    // Pane 0 of the status bar (selection sizes, cells cut, the paste's help).
+    void ShowMessage(const QString& text);
+    // Starts a floating paste of the pattern (the clipboard's, or a test's) under the pointer,
+    // else at the selection's top-left cell, else at the top-left cell in view.
+    void BeginPaste(CellPattern pattern);
 
 private:
     bool CellInGrid(QPoint cell) const;
@@ -177,6 +230,37 @@ private:
     bool m_bMoveNoted = false;
     std::int32_t m_nMoveX = 0, m_nMoveY = 0;
     bool m_bCleanAfterStep = false;
+    // The selection drawn by a left drag in the Select input state or with Shift held.
+    void BeginSelection(QPoint cell);
+    void ExtendSelection(QPoint cell);
+    // Sets or removes the selection, repaints its outline and says its size.
+    void SetSelection(std::optional<CellRect> selection);
+    // Moves the floating paste so that its top-left cell is `cell`; EndPaste drops it;
+    // PlacePaste combines it with the cells there (Paste Mode) and ends it.
+    void MovePaste(QPoint cell);
+    void EndPaste();
+    void PlacePaste(QPoint cell);
+    // The floating paste replaced by its mirror or turn, about its centre.
+    void TurnPaste(CellPattern turned);
+    void RotateSelection(bool bLeft);
+    void SetPasteMode(PasteMode mode);
+    // Puts the rectangle's cells on the clipboard; false (after saying so) when memory ran out.
+    bool CopyToClipboard(const CellRect& rect);
+    // Repaints `before` (the overlay's pixels before a change) and the selection's outline and
+    // floating paste as they are now; the back buffer holds no overlay, so a partial repaint of
+    // both areas suffices.
+    void RedrawOverlay(const QRect& before);
+    QRect OverlayRect() const;
+    // The outline and the translucent paste over the cells, in client coordinates.
+    void DrawOverlay(QPainter& dc) const;
+    // After a layout: the selection clipped to the grid, none when nothing of it is left.
+    void ClipSelection();
+    // The selection's size and place in the message pane ("Ready" without one).
+    void ShowSelection();
+
+    QPoint m_ptSelectAnchor;
+    bool m_bSelecting = false;
+    bool m_bPlacingClick = false; // the left button went down to place a paste
 
     // Where the back buffer was last placed, in logical pixels (x0, y0).
     QPoint m_ptBufferOrigin;

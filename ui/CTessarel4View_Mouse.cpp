@@ -1,5 +1,7 @@
 // Mouse editing: left paints the input state, right erases, a drag paints each newly entered
-// cell once, and the cell pane follows the pointer. From press to release it is one undo step.
+// cell once, and the cell pane follows the pointer; from press to release a stroke is one undo
+// step. A left drag in the Select input state or with Shift held draws the selection instead;
+// while a paste floats, it follows the pointer and a left click places it.
 #include "CTessarel4View.h"
 
 #include "CCellGrid.h"
@@ -12,17 +14,49 @@ QPoint CTessarel4View::CellFromPoint(QPoint point) const
     return QPoint((point.x() + scroll.x()) / c, (point.y() + scroll.y()) / c);
 }
 
-void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
+QRect CTessarel4View::ClientRectOfCells(const CellRect& cells) const
+{
+    const int c = m_nCellSize;
+    const QPoint scroll = GetDeviceScrollPosition();
+    return QRect(
+        cells.left * c - scroll.x(), cells.top * c - scroll.y(), cells.Width() * c, cells.Height() * c);
+}
+
+void CTessarel4View::OnLButtonDown(unsigned nFlags, QPoint point)
 {
     const QPoint cell = CellFromPoint(point);
+    m_bPlacingClick = false;
+    if (m_paste) {
+        // The rest of this click's drag paints nothing.
+        m_bPlacingClick = true;
+        PlacePaste(cell);
+        return;
+    }
+    if ((nFlags & MK_SHIFT) || m_nInputState == kSelectInput) {
+        BeginSelection(cell);
+        return;
+    }
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
         PaintCell(cell, static_cast<CellState>(m_nInputState));
     }
 }
 
+void CTessarel4View::OnLButtonUp(unsigned nFlags, QPoint)
+{
+    m_bSelecting = false;
+    m_bPlacingClick = false;
+    if (!(nFlags & (MK_LBUTTON | MK_RBUTTON)))
+        EndStroke();
+}
+
+void CTessarel4View::OnRButtonUp(unsigned nFlags, QPoint point) { OnLButtonUp(nFlags, point); }
+
 void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 {
+    // The right button keeps away from the cells under a floating paste.
+    if (m_paste)
+        return;
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
@@ -32,15 +66,29 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 
 void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
 {
-    // An edit waits for a tick still on the worker; the panes only follow an idle grid.
-    if (nFlags & (MK_LBUTTON | MK_RBUTTON))
-        WaitForWork();
     const QPoint cell = CellFromPoint(point);
+    if (m_paste)
+        MovePaste(cell);
+    // A release missed (outside the window's reach) ends the drag at the next move.
+    if (!(nFlags & MK_LBUTTON))
+        m_bSelecting = m_bPlacingClick = false;
+    const bool bSelecting = m_bSelecting;
+    if (bSelecting)
+        ExtendSelection(cell);
+    // The left button paints unless it selects or placed a paste; the right one erases unless
+    // a paste floats.
+    const bool bLeft = (nFlags & MK_LBUTTON) != 0;
+    const bool bPaints
+        = bLeft && !m_paste && !bSelecting && !m_bPlacingClick && m_nInputState != kSelectInput;
+    const bool bErases = !bLeft && (nFlags & MK_RBUTTON) && !m_paste;
+    // An edit waits for a tick still on the worker; the panes only follow an idle grid.
+    if (bPaints || bErases)
+        WaitForWork();
     if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
-    if (nFlags & MK_LBUTTON) {
+    if (bPaints) {
         PaintCell(cell, static_cast<CellState>(m_nInputState));
-    } else if (nFlags & MK_RBUTTON) {
+    } else if (bErases) {
         PaintCell(cell, Empty);
     }
     if (CMainFrame* frame = GetParentFrame())

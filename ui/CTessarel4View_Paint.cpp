@@ -1,5 +1,6 @@
 // The paint and the single-cell draw: tiles copied from the strip into the back buffer, then
-// the back buffer onto the window in one copy.
+// the back buffer onto the window in one copy, then the selection's outline and the floating
+// paste over it.
 #include "CTessarel4View.h"
 
 #include "CBackBufferDC.h"
@@ -39,6 +40,8 @@ void CTessarel4View::OnDraw(QPainter& dc)
         m_ptBufferOrigin = QPoint(x0, y0);
     }
     dc.drawImage(m_ptBufferOrigin, m_pBackBuffer->m_bitmap);
+    // The selection and the floating paste are drawn over the picture, never into it.
+    DrawOverlay(dc);
 }
 
 void CTessarel4View::DrawCell(int x, int y, int state)

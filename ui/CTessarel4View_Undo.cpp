@@ -130,7 +130,13 @@ void CTessarel4View::NoteMoveOffset(std::int32_t dx, std::int32_t dy)
     m_nMoveY = dy;
 }
 
-QRect CTessarel4View::UndoArea() const { return QRect(0, 0, m_pGrid->m_width, m_pGrid->m_height); }
+QRect CTessarel4View::UndoArea() const
+{
+    // While a paste floats, the Edit commands turn the paste, not the cells under a selection.
+    if (m_selection && !m_paste)
+        return QRect(m_selection->left, m_selection->top, m_selection->Width(), m_selection->Height());
+    return QRect(0, 0, m_pGrid->m_width, m_pGrid->m_height);
+}
 
 void CTessarel4View::PushStep(std::unique_ptr<CUndoStep> step)
 {
@@ -180,14 +186,6 @@ void CTessarel4View::EndStroke()
             frame->UpdateCommandUI();
     }
 }
-
-void CTessarel4View::OnLButtonUp(unsigned nFlags, QPoint)
-{
-    if (!(nFlags & (MK_LBUTTON | MK_RBUTTON)))
-        EndStroke();
-}
-
-void CTessarel4View::OnRButtonUp(unsigned nFlags, QPoint point) { OnLButtonUp(nFlags, point); }
 
 bool CTessarel4View::BeginRunStep()
 {

@@ -33,6 +33,51 @@ const CommandInfo kCommands[] = {
         &CTessarel4View::OnUpdateGeneral },
     { ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents\nExit", -1,
         &CTessarel4App::OnAppExit, nullptr },
+    // Shortcuts after the first are alternatives, separated by "; ".
+    { ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A", "Ctrl+A", "Select the whole grid\nSelect All", -1,
+        &CTessarel4View::OnEditSelectAll, &CTessarel4View::OnUpdateGeneral },
+    { ID_EDIT_REMOVESELECTION, "R&emove Selection\tEsc", "Esc",
+        "Remove the selection, or cancel the floating paste\nRemove Selection", -1,
+        &CTessarel4View::OnEditRemoveSelection, &CTessarel4View::OnUpdateRemoveSelection },
+    { ID_EDIT_CUT, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del",
+        "Copy the selection (or the grid) to the clipboard and clear it\nCut", -1, &CTessarel4View::OnEditCut,
+        &CTessarel4View::OnUpdateGeneral, { UndoKind::Area, "Cut" } },
+    { ID_EDIT_COPY, "&Copy\tCtrl+C", "Ctrl+C; Ctrl+Ins",
+        "Copy the selection (or the grid) to the clipboard\nCopy", -1, &CTessarel4View::OnEditCopy,
+        &CTessarel4View::OnUpdateGeneral },
+    { ID_EDIT_PASTE, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins",
+        "Paste the clipboard's pattern where the next click puts it\nPaste", -1, &CTessarel4View::OnEditPaste,
+        &CTessarel4View::OnUpdateGeneral },
+    { ID_EDIT_CLEAR, "C&lear\tDel", "Del", "Empty the selected cells\nClear", -1,
+        &CTessarel4View::OnEditClear, &CTessarel4View::OnUpdateSelection, { UndoKind::Area, "Clear" } },
+    { ID_EDIT_CLEAROUTSIDE, "Clear Out&side", nullptr,
+        "Empty every cell outside the selection\nClear Outside", -1, &CTessarel4View::OnEditClearOutside,
+        &CTessarel4View::OnUpdateSelection, { UndoKind::Grid, "Clear Outside" } },
+    { ID_EDIT_FILLRANDOM, "Fill Ran&dom...", nullptr, "Fill the selection at random\nFill Random", -1,
+        &CTessarel4View::OnEditFillRandom, &CTessarel4View::OnUpdateSelection,
+        { UndoKind::Area, "Fill Random" } },
+    { ID_EDIT_FLIPLR, "&Flip Left-Right", nullptr,
+        "Mirror the selection or the paste left and right\nFlip LR", -1, &CTessarel4View::OnEditFlipLR,
+        &CTessarel4View::OnUpdateSelectionOrPaste, { UndoKind::Area, "Flip" } },
+    { ID_EDIT_FLIPUD, "Flip &Up-Down", nullptr, "Mirror the selection or the paste up and down\nFlip UD", -1,
+        &CTessarel4View::OnEditFlipUD, &CTessarel4View::OnUpdateSelectionOrPaste, { UndoKind::Area, "Flip" } },
+    { ID_EDIT_ROTATELEFT, "&Rotate Left", nullptr,
+        "Turn the selection or the paste anticlockwise\nRotate Left", -1, &CTessarel4View::OnEditRotateLeft,
+        &CTessarel4View::OnUpdateSelectionOrPaste, { UndoKind::Grid, "Rotate" } },
+    { ID_EDIT_ROTATERIGHT, "Rotate Ri&ght", nullptr,
+        "Turn the selection or the paste clockwise\nRotate Right", -1, &CTessarel4View::OnEditRotateRight,
+        &CTessarel4View::OnUpdateSelectionOrPaste, { UndoKind::Grid, "Rotate" } },
+    { ID_EDIT_SHRINKSELECTION, "S&hrink Selection", nullptr,
+        "Shrink the selection to its live cells\nShrink Selection", -1,
+        &CTessarel4View::OnEditShrinkSelection, &CTessarel4View::OnUpdateSelection },
+    { ID_EDIT_PASTEMODE_COPY, "Paste Mode Cop&y", nullptr, "Pasted cells replace the cells below\nCopy", -1,
+        &CTessarel4View::OnEditPasteModeCopy, &CTessarel4View::OnUpdatePasteMode },
+    { ID_EDIT_PASTEMODE_OR, "Paste Mode &Or", nullptr, "Pasted cells are added to the cells below\nOr", -1,
+        &CTessarel4View::OnEditPasteModeOr, &CTessarel4View::OnUpdatePasteMode },
+    { ID_EDIT_PASTEMODE_XOR, "Paste Mode &Xor", nullptr, "Pasted cells toggle the cells below\nXor", -1,
+        &CTessarel4View::OnEditPasteModeXor, &CTessarel4View::OnUpdatePasteMode },
+    { ID_EDIT_PASTEMODE_AND, "Paste Mode A&nd", nullptr, "Only the cells below pasted cells stay\nAnd", -1,
+        &CTessarel4View::OnEditPasteModeAnd, &CTessarel4View::OnUpdatePasteMode },
     { ID_TEMP_SAVE, "&Save", nullptr, "Grid Data Temporary Save\nSave", -1, &CTessarel4View::OnTempSave,
         &CTessarel4View::OnUpdateGeneral },
     { ID_TEMP_LOAD, "&Load", nullptr, "Load Temporary Saved Grid Data\nLoad", -1, &CTessarel4View::OnTempLoad,
@@ -56,6 +101,8 @@ const CommandInfo kCommands[] = {
         &CTessarel4View::OnUpdateInputWall },
     { ID_INPUT_WALLLIFE, "W&all Life", nullptr, "Select Input Wall Life\nWall Life", 5,
         &CTessarel4View::OnInputWallLife, &CTessarel4View::OnUpdateInputWallLife },
+    { ID_INPUT_SELECT, "&Select", nullptr, "Select Cells with the Left Button\nSelect", -1,
+        &CTessarel4View::OnInputSelect, &CTessarel4View::OnUpdateInputSelect },
     { ID_INPUT_RANDOM, "Input &Random", nullptr, "Input Life Random\nInput Random", -1,
         &CTessarel4View::OnInputRandom, &CTessarel4View::OnUpdateGeneral,
         { UndoKind::Grid, "Input Random" } },
@@ -83,11 +130,15 @@ const CommandInfo kCommands[] = {
 
 constexpr int kFileMenu[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT,
     ID_FILE_IMPORT, 0, ID_FILE_PATTERN_INFO, 0, ID_APP_EXIT };
-constexpr int kEditMenu[] = { ID_EDIT_UNDO, ID_EDIT_REDO };
+constexpr int kEditMenu[] = { ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_SELECT_ALL, ID_EDIT_REMOVESELECTION, 0,
+    ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_CLEAROUTSIDE, ID_EDIT_FILLRANDOM, 0,
+    ID_EDIT_FLIPLR, ID_EDIT_FLIPUD, ID_EDIT_ROTATELEFT, ID_EDIT_ROTATERIGHT, 0, ID_EDIT_SHRINKSELECTION, 0,
+    ID_EDIT_PASTEMODE_COPY, ID_EDIT_PASTEMODE_OR, ID_EDIT_PASTEMODE_XOR, ID_EDIT_PASTEMODE_AND };
 constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
 constexpr int kOperationMenu[]
     = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0, ID_OP_MOVE };
-constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 0, ID_INPUT_RANDOM };
+constexpr int kInputMenu[]
+    = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_INPUT_SELECT, 0, ID_INPUT_RANDOM };
 constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
 constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };

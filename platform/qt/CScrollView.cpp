@@ -178,9 +178,12 @@ void CScrollView::resizeEvent(QResizeEvent* event)
 
 void CScrollView::scrollContentsBy(int, int) { Invalidate(false); }
 
-unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
+unsigned CScrollView::ButtonFlags(const QMouseEvent* event)
 {
+    const Qt::MouseButtons buttons = event->buttons();
     unsigned flags = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
     if (buttons & Qt::LeftButton)
         flags |= MK_LBUTTON;
     if (buttons & Qt::RightButton)
@@ -198,7 +201,7 @@ QPoint CScrollView::ClientPoint(const QMouseEvent* event)
 
 void CScrollView::mousePressEvent(QMouseEvent* event)
 {
-    unsigned flags = ButtonFlags(event->buttons());
+    unsigned flags = ButtonFlags(event);
     const QPoint point = ClientPoint(event);
     // While one button is held Qt sends the other's press here even from outside the window;
     // the view does not capture the mouse, so those are not its presses.
@@ -217,13 +220,13 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event)
     // capture the mouse, so those are not its moves.
     const QPoint point = ClientPoint(event);
     if (viewport()->rect().contains(point))
-        OnMouseMove(ButtonFlags(event->buttons()), point);
+        OnMouseMove(ButtonFlags(event), point);
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CScrollView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const unsigned flags = ButtonFlags(event->buttons());
+    const unsigned flags = ButtonFlags(event);
     if (event->button() == Qt::LeftButton)
         OnLButtonUp(flags, ClientPoint(event));
     else if (event->button() == Qt::RightButton)

@@ -16,9 +16,10 @@ class QMouseEvent;
 class QPainter;
 class QScrollBar;
 
-// Button flags of the mouse messages.
+// Button and key flags of the mouse messages.
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
 
 // Size message types.
 constexpr int SIZE_RESTORED = 0;
@@ -70,7 +71,8 @@ public:
     virtual void OnLButtonDown(unsigned nFlags, QPoint point);
     virtual void OnRButtonDown(unsigned nFlags, QPoint point);
     virtual void OnMouseMove(unsigned nFlags, QPoint point);
-    // A button released anywhere, inside the window or not; nFlags are the buttons still held.
+    // A button released anywhere, inside the window or not, so a drag begun in the view ends with
+    // it; nFlags are the buttons still held (and MK_SHIFT).
     virtual void OnLButtonUp(unsigned nFlags, QPoint point);
     virtual void OnRButtonUp(unsigned nFlags, QPoint point);
 
@@ -80,16 +82,16 @@ protected:
     // True while painting only regions that RedrawRect asked for, with nothing else invalid.
     bool IsPartialPaint() const { return m_bPartialPaint; }
 
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    static unsigned ButtonFlags(Qt::MouseButtons buttons);
+    static unsigned ButtonFlags(const QMouseEvent* event);
     static QPoint ClientPoint(const QMouseEvent* event);
     static void PageByTenth(QScrollBar* bar, int total, int action);
     void UpdateScrollBars();

@@ -30,13 +30,25 @@
 
 namespace {
 
-// What stays available while the grid runs: the run itself, the input states and Exit.
-const int kRunCommands[]
-    = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_APP_EXIT };
+// What stays available while the grid runs: the run itself, the input states, the paste modes
+// and Exit.
+const int kRunCommands[] = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE,
+    ID_INPUT_SELECT, ID_EDIT_PASTEMODE_COPY, ID_EDIT_PASTEMODE_OR, ID_EDIT_PASTEMODE_XOR,
+    ID_EDIT_PASTEMODE_AND, ID_APP_EXIT };
+// What waits for a selection (or a floating paste); the window starts with neither.
+const int kSelectionCommands[]
+    = { ID_EDIT_REMOVESELECTION, ID_EDIT_CLEAR, ID_EDIT_CLEAROUTSIDE, ID_EDIT_FILLRANDOM, ID_EDIT_FLIPLR,
+          ID_EDIT_FLIPUD, ID_EDIT_ROTATELEFT, ID_EDIT_ROTATERIGHT, ID_EDIT_SHRINKSELECTION };
 
 bool IsRunCommand(int id)
 {
     return std::find(std::begin(kRunCommands), std::end(kRunCommands), id) != std::end(kRunCommands);
+}
+
+bool IsSelectionCommand(int id)
+{
+    return std::find(std::begin(kSelectionCommands), std::end(kSelectionCommands), id)
+        != std::end(kSelectionCommands);
 }
 
 void PlaceGlider(CCellGrid& grid, int x, int y)
@@ -135,9 +147,9 @@ void ViewCommandsTest::enablingBeforeDuringAfterRun()
     auto check = [&](bool running) {
         m_frame->UpdateCommandUI();
         for (const CommandInfo& info : Commands()) {
-            // Nothing to load, undo or redo yet.
-            const bool bNothingYet
-                = info.id == ID_TEMP_LOAD || info.id == ID_EDIT_UNDO || info.id == ID_EDIT_REDO;
+            // Nothing to load, undo or redo yet, and no selection.
+            const bool bNothingYet = info.id == ID_TEMP_LOAD || info.id == ID_EDIT_UNDO || info.id == ID_EDIT_REDO
+                || IsSelectionCommand(info.id);
             const bool expected = bNothingYet ? false : !running || IsRunCommand(info.id);
             QVERIFY2(Enabled(info.id) == expected, qPrintable(QStringLiteral("command %1").arg(info.id)));
             if (QWidget* button = toolBar->widgetForAction(m_frame->GetAction(info.id)))

@@ -2,13 +2,15 @@
 
 #include "CCellGrid.h"
 #include "CommandIds.h"
+#include "RectOps.h"
 
 #include <QLineEdit>
 #include <QSlider>
 
-CRandomInputDlg::CRandomInputDlg(CCellGrid* grid, QWidget* parent)
+CRandomInputDlg::CRandomInputDlg(CCellGrid* grid, QWidget* parent, std::optional<CellRect> inside)
     : CDialogBase(IDD_RANDOM_INPUT, QStringLiteral("Random Input Grid"), 187, 60, parent)
     , m_pGrid(grid)
+    , m_inside(inside)
     , m_slider(new QSlider(Qt::Horizontal))
 {
     AddOkCancel(70, 35, 125, 35, 50, 14);
@@ -34,6 +36,9 @@ void CRandomInputDlg::OnSliderPosition(int position)
 
 void CRandomInputDlg::OnOK()
 {
-    m_pGrid->FillRandom(m_slider->value());
+    if (m_inside)
+        FillRandomInside(*m_pGrid, *m_inside, m_slider->value());
+    else
+        m_pGrid->FillRandom(m_slider->value());
     accept();
 }
