@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
+#include "CShortcutsDlg.h"
 #include "CTessarel4App.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
@@ -118,7 +119,7 @@ void CMainFrame::CreateActions()
         action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
         action->setData(info.id);
         if (info.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(info.shortcut)));
         if (info.image >= 0)
             action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(info.image))));
         action->setIconVisibleInMenu(false);
@@ -315,6 +316,12 @@ void CMainFrame::OnFileSaveAs()
 }
 
 void CMainFrame::OnViewToolbar() { m_toolBar->setVisible(!m_toolBar->isVisible()); }
+
+void CMainFrame::OnHelpShortcuts()
+{
+    CShortcutsDlg dlg(this);
+    dlg.DoModal();
+}
 
 void CMainFrame::OnViewStatusBar() { m_statusBar->setVisible(!m_statusBar->isVisible()); }
 

@@ -43,6 +43,7 @@ public:
     void OnFileSaveAs();
     void OnViewToolbar();
     void OnViewStatusBar();
+    void OnHelpShortcuts();
 
     CTessarel4View* GetView() const;
     QAction* GetAction(int nID) const;

@@ -1,24 +1,17 @@
 // Mouse editing: left paints the input state, right erases, a drag paints each newly entered
-// cell once, and the cell pane follows the pointer.
+// cell once, and the cell pane follows the pointer. Below one pixel a cell, a pixel stands for
+// a block and the mouse edits the block's top-left cell.
 #include "CTessarel4View.h"
 
 #include "CCellGrid.h"
 #include "CMainFrame.h"
-
-QPoint CTessarel4View::CellFromPoint(QPoint point) const
-{
-    const int c = m_nCellSize;
-    const QPoint scroll = GetDeviceScrollPosition();
-    return QPoint((point.x() + scroll.x()) / c, (point.y() + scroll.y()) / c);
-}
 
 void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
 {
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
-        DrawCell(cell.x(), cell.y(), m_nInputState);
+        EditCell(cell, static_cast<CellState>(m_nInputState));
     }
 }
 
@@ -27,13 +20,14 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
-        DrawCell(cell.x(), cell.y(), Empty);
+        EditCell(cell, Empty);
     }
 }
 
 void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
 {
+    if (nFlags & MK_MBUTTON)
+        ScrollToPosition(m_ptPanScroll - (point - m_ptPanFrom));
     // An edit waits for a tick still on the worker; the panes only follow an idle grid.
     if (nFlags & (MK_LBUTTON | MK_RBUTTON))
         WaitForWork();
@@ -41,11 +35,9 @@ void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
     if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
     if (nFlags & MK_LBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
-        DrawCell(cell.x(), cell.y(), m_nInputState);
+        EditCell(cell, static_cast<CellState>(m_nInputState));
     } else if (nFlags & MK_RBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
-        DrawCell(cell.x(), cell.y(), Empty);
+        EditCell(cell, Empty);
     }
     if (CMainFrame* frame = GetParentFrame())
         frame->UpdateStatus(cell, m_pGrid.get());

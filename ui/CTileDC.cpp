@@ -256,6 +256,8 @@ RowWriter WriterFor(int c, bool avx2)
 #if defined(__x86_64__)
     if (avx2) {
         switch (c) {
+        case 1:
+            return WriteRow<1>;
         case 2:
             return WritePairRowAvx2;
         case 4:
@@ -274,6 +276,8 @@ RowWriter WriterFor(int c, bool avx2)
     (void)avx2;
 #endif
     switch (c) {
+    case 1:
+        return WriteRow<1>;
     case 2:
         return WritePairRow;
     case 4:

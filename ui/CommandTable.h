@@ -22,7 +22,9 @@ using CommandUpdate = void (CTessarel4View::*)(CCmdUI&) const;
 struct CommandInfo {
     int id;
     const char* text; // menu text with mnemonic and, after a tab, the shortcut text
-    const char* shortcut; // key sequence in portable form, or nullptr
+    // Key sequences in portable form, several separated by "; " (the first is the one the
+    // menu shows), or nullptr.
+    const char* shortcut;
     const char* prompt;
     int image; // index in the toolbar strip, or -1
     CommandHandler handler;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <limits>
@@ -151,6 +152,8 @@ void CScrollView::OnSize(int, int, int) { }
 void CScrollView::OnLButtonDown(unsigned, QPoint) { }
 void CScrollView::OnRButtonDown(unsigned, QPoint) { }
 void CScrollView::OnMouseMove(unsigned, QPoint) { }
+void CScrollView::OnMButtonDown(unsigned, QPoint) { }
+bool CScrollView::OnMouseWheel(unsigned, int, QPoint) { return false; }
 
 void CScrollView::paintEvent(QPaintEvent* event)
 {
@@ -181,6 +184,8 @@ unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons)
         flags |= MK_LBUTTON;
     if (buttons & Qt::RightButton)
         flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
     return flags;
 }
 
@@ -203,6 +208,8 @@ void CScrollView::mousePressEvent(QMouseEvent* event)
             OnLButtonDown(flags, point);
         else if (event->button() == Qt::RightButton)
             OnRButtonDown(flags, point);
+        else if (event->button() == Qt::MiddleButton)
+            OnMButtonDown(flags, point);
     }
     QAbstractScrollArea::mousePressEvent(event);
 }
@@ -215,6 +222,16 @@ void CScrollView::mouseMoveEvent(QMouseEvent* event)
     if (viewport()->rect().contains(point))
         OnMouseMove(ButtonFlags(event->buttons()), point);
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CScrollView::wheelEvent(QWheelEvent* event)
+{
+    const QPointF p = event->position();
+    const QPoint point(qFloor(p.x()), qFloor(p.y()));
+    if (OnMouseWheel(ButtonFlags(event->buttons()), event->angleDelta().y(), point))
+        event->accept();
+    else
+        QAbstractScrollArea::wheelEvent(event);
 }
 
 void CScrollView::timerEvent(QTimerEvent* event)

@@ -19,6 +19,10 @@ class QScrollBar;
 // Button flags of the mouse messages.
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_MBUTTON = 0x0010;
+
+// One notch of a mouse wheel.
+constexpr int WHEEL_DELTA = 120;
 
 // Size message types.
 constexpr int SIZE_RESTORED = 0;
@@ -70,6 +74,10 @@ public:
     virtual void OnLButtonDown(unsigned nFlags, QPoint point);
     virtual void OnRButtonDown(unsigned nFlags, QPoint point);
     virtual void OnMouseMove(unsigned nFlags, QPoint point);
+    virtual void OnMButtonDown(unsigned nFlags, QPoint point);
+    // zDelta in eighths of a degree (WHEEL_DELTA a notch), positive away from the user; point
+    // in client pixels. False lets the wheel scroll as the scroll bars do.
+    virtual bool OnMouseWheel(unsigned nFlags, int zDelta, QPoint point);
 
 protected:
     // The Qt timer behind window timer nIDEvent, or 0.
@@ -82,6 +90,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

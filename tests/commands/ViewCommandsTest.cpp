@@ -30,9 +30,10 @@
 
 namespace {
 
-// What stays available while the grid runs: the run itself, the input states and Exit.
-const int kRunCommands[]
-    = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_APP_EXIT };
+// What stays available while the grid runs: the run itself, the input states, Exit, and what
+// changes only the view (the zooms, the list of shortcuts).
+const int kRunCommands[] = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE,
+    ID_APP_EXIT, ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN, ID_HELP_SHORTCUTS };
 
 bool IsRunCommand(int id)
 {

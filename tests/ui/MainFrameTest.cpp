@@ -51,15 +51,18 @@ void MainFrameTest::menuBarIsTheTable()
         "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
         "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
         "&Property: &Property\n"
-        "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
-        "&Help: &About Tessarel");
+        "&View: &Toolbar|&Status Bar|-|&Resize Fit|-|Zoom &In\tCtrl++|Zoom &Out\tCtrl+-|Zoom to "
+        "&Grid\tShift+F|"
+        "Zoom to &Pattern\tF\n"
+        "&Help: &Keyboard Shortcuts|-|&About Tessarel");
     QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
 
     // Each item carries its command, and none starts checked or greyed.
     const int ids[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_EXPORT,
         ID_FILE_IMPORT, ID_APP_EXIT, ID_TEMP_SAVE, ID_OP_TURNLEFT, ID_OP_TURNRIGHT, ID_OP_REVERSELR,
         ID_OP_REVERSEUD, ID_OP_MOVE, ID_INPUT_RANDOM, ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY,
-        ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT, ID_APP_ABOUT };
+        ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT, ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT,
+        ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN, ID_HELP_SHORTCUTS, ID_APP_ABOUT };
     for (int id : ids) {
         QAction* action = w.Frame()->GetAction(id);
         QVERIFY2(action, qPrintable(QString::number(id)));
