@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -94,8 +95,9 @@ void CTessarel4View::ZoomTo(int scale, QPoint anchor)
     m_nCellSize = scale;
     m_bCentred = true;
     Layout();
+    // Floored, so that the pixel under the anchor shows the same cell (or the block holding it).
     const QPointF after = scale > 0 ? cell * scale : cell / -scale;
-    ScrollToPosition(QPoint(qRound(after.x()) - anchor.x(), qRound(after.y()) - anchor.y()) + m_ptMargin);
+    ScrollToPosition(QPoint(qFloor(after.x()) - anchor.x(), qFloor(after.y()) - anchor.y()) + m_ptMargin);
     Invalidate(false);
 }
 
