@@ -132,6 +132,109 @@ CTessarel4View& TickView()
     return *view;
 }
 
+// The zoom benchmarks: a size x size 50% soup in the same 1920 x 1080 client area at every
+// scale from 32 pixels a cell down to the one that fits the grid, scrolled to the middle.
+struct ZoomFixture {
+    std::unique_ptr<CTessarel4View> view;
+    int size = 0;
+    int scale = 0;
+    std::vector<std::uint8_t> copy;
+};
+
+std::vector<int> ZoomSizes()
+{
+    if (Options().quick)
+        return { 1024, 4096 };
+    return { 1024, 4096, 32000 };
+}
+
+// 32, 16, ... 1, -2, -4, ... down to the first scale at which the whole grid fits.
+std::vector<int> ZoomScales(int size)
+{
+    std::vector<int> scales;
+    for (int scale = CTessarel4View::kLargestCellSize;; scale = CTessarel4View::ZoomedOut(scale)) {
+        scales.push_back(scale);
+        if ((CTessarel4View::PixelsFor(size, scale) <= kClientWidth
+                && CTessarel4View::PixelsFor(size, scale) <= kClientHeight)
+            || scale == -CTessarel4View::kMostCellsPerPixel)
+            return scales;
+    }
+}
+
+std::string ScaleName(int scale) { return scale > 0 ? std::to_string(scale) : "1:" + std::to_string(-scale); }
+
+ZoomFixture& Zoom(int size, int scale)
+{
+    App();
+    static ZoomFixture& f = *new ZoomFixture;
+    if (f.size != size) {
+        // The old grid goes first: two of the largest would not fit many machines.
+        f.view.reset();
+        f.view = std::make_unique<CTessarel4View>();
+        auto grid = std::make_unique<CCellGrid>();
+        grid->Resize(size, size);
+        grid->m_topology = Torus;
+        grid->FillRandom(50);
+        f.view->SetGrid(std::move(grid));
+        f.view->resize(kClientWidth, kClientHeight);
+        f.view->show();
+        QApplication::processEvents();
+        f.size = size;
+        f.scale = 0;
+    }
+    if (f.scale != scale) {
+        CTessarel4View& view = *f.view;
+        view.m_nCellSize = scale;
+        view.m_bCentred = true;
+        // The scroll bars come and go with the scale: keep the client area at 1920 x 1080.
+        for (int round = 0; round < 3; ++round) {
+            view.Layout();
+            QApplication::processEvents();
+            const QSize client = view.viewport()->size();
+            if (client == QSize(kClientWidth, kClientHeight))
+                break;
+            view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
+            QApplication::processEvents();
+        }
+        const QSize total = view.GetTotalSize();
+        view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+        view.Summary();
+        f.copy.assign(static_cast<std::size_t>(view.m_pBackBuffer->m_bitmap.sizeInBytes()), 0);
+        f.scale = scale;
+    }
+    return f;
+}
+
+void ZoomRepaint(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    f.view->Invalidate(false);
+    f.view->viewport()->repaint();
+}
+
+void ZoomCopy(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    std::memcpy(f.copy.data(), f.view->m_pBackBuffer->m_bitmap.constBits(), f.copy.size());
+    benchmark::DoNotOptimize(f.copy.data());
+}
+
+// After a step: the summary is built again from the whole grid, then the paint.
+void ZoomRepaintChanged(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    f.view->GridChanged();
+    f.view->Invalidate(false);
+    f.view->viewport()->repaint();
+}
+
+void SummaryBuild(int size)
+{
+    ZoomFixture& f = Zoom(size, ZoomScales(size).back());
+    f.view->GridChanged();
+    benchmark::DoNotOptimize(&f.view->Summary());
+}
+
 void Tick()
 {
     CTessarel4View& view = TickView();
@@ -157,6 +260,25 @@ void RegisterPaintBenchmarks()
             "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }
     AddBench("paint/tick/4096", 1.0, "ticks", Tick, [] { TickView(); });
+    for (const int n : ZoomSizes()) {
+        const std::string size = std::to_string(n);
+        for (const int scale : ZoomScales(n)) {
+            const std::string name = size + "/" + ScaleName(scale);
+            AddBench(
+                "paint/zoom/" + name, 1.0, "paints", [n, scale] { ZoomRepaint(n, scale); },
+                [n, scale] { Zoom(n, scale); });
+            AddBench(
+                "paint/zoom-copy/" + name, 1.0, "copies", [n, scale] { ZoomCopy(n, scale); },
+                [n, scale] { Zoom(n, scale); });
+        }
+        const int fit = ZoomScales(n).back();
+        AddBench(
+            "paint/zoom-changed/" + size, 1.0, "paints", [n, fit] { ZoomRepaintChanged(n, fit); },
+            [n, fit] { Zoom(n, fit); });
+        AddBench(
+            "paint/summary/" + size, double(n) * n, "cells", [n] { SummaryBuild(n); },
+            [n, fit] { Zoom(n, fit); });
+    }
 }
 
 bool ReportPaintTargets()
@@ -174,6 +296,39 @@ bool ReportPaintTargets()
             "3x)",
             c, copy / paint);
         all &= Target(copy / paint <= 3.0, line);
+    }
+    for (const int n : ZoomSizes()) {
+        const std::string size = std::to_string(n);
+        for (const int scale : ZoomScales(n)) {
+            const std::string name = size + "/" + ScaleName(scale);
+            const double paint = MeasuredRate("paint/zoom/" + name);
+            const double copy = MeasuredRate("paint/zoom-copy/" + name);
+            if (paint == 0 || copy == 0)
+                continue;
+            char line[200];
+            if (n <= 4096) {
+                std::snprintf(line, sizeof line,
+                    "repaint of 1920x1080 at scale %s, %dx%d grid: %.2fx the time of copying the back buffer "
+                    "(target 3x)",
+                    ScaleName(scale).c_str(), n, n, copy / paint);
+                all &= Target(copy / paint <= 3.0, line);
+            } else if (scale == ZoomScales(n).back()) {
+                std::snprintf(line, sizeof line,
+                    "repaint of 1920x1080, %dx%d grid zoomed to fit (%s): %.2f ms (target 50 ms)", n, n,
+                    ScaleName(scale).c_str(), 1000.0 / paint);
+                all &= Target(1.0 / paint <= 0.050, line);
+            } else {
+                std::printf(
+                    "          repaint of 1920x1080 at scale %s, %dx%d grid: %.2f ms, %.2fx the copy\n",
+                    ScaleName(scale).c_str(), n, n, 1000.0 / paint, copy / paint);
+            }
+        }
+        if (const double changed = MeasuredRate("paint/zoom-changed/" + size); changed != 0) {
+            const double cells = MeasuredRate("paint/summary/" + size);
+            std::printf(
+                "          %dx%d grid zoomed to fit after a step: %.2f ms (the summary alone: %.2f ms)\n", n,
+                n, 1000.0 / changed, cells == 0 ? 0.0 : 1000.0 * n * n / cells);
+        }
     }
     if (const double ticks = MeasuredRate("paint/tick/4096"); ticks != 0) {
         char line[160];

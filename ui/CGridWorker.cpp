@@ -6,7 +6,6 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-
 namespace {
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressIntervalMs = 100;

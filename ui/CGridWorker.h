@@ -72,4 +72,3 @@ private:
     bool m_bBlocking = false;
     QProgressDialog* m_pProgress = nullptr;
 };
-

@@ -8,6 +8,7 @@
 #include "CTileDC.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstddef>
@@ -39,11 +40,13 @@ void CTessarel4View::OnDraw(QPainter& dc)
         }
         m_ptBufferOrigin = QPoint(x0, y0);
     }
+    const QRect image(m_ptBufferOrigin + m_ptMargin, m_pBackBuffer->m_bitmap.size());
     if (!m_ptMargin.isNull()) {
         // A centred grid leaves a frame of the window that the back buffer does not cover.
-        dc.fillRect(QRect(scroll, GetClientRect().size()), Qt::black);
+        for (const QRect& rect : QRegion(QRect(scroll, GetClientRect().size())) - QRegion(image))
+            dc.fillRect(rect, Qt::black);
     }
-    dc.drawImage(m_ptBufferOrigin + m_ptMargin, m_pBackBuffer->m_bitmap);
+    dc.drawImage(image.topLeft(), m_pBackBuffer->m_bitmap);
 }
 
 void CTessarel4View::DrawCell(int x, int y, int state)
