@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+
 namespace {
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressIntervalMs = 100;

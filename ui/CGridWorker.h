@@ -72,3 +72,4 @@ private:
     bool m_bBlocking = false;
     QProgressDialog* m_pProgress = nullptr;
 };
+
