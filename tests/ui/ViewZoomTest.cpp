@@ -4,9 +4,11 @@
 // drag, and the shortcuts dialog.
 #include "WindowFixture.h"
 
+#include "CCellSummary.h"
 #include "CShortcutsDlg.h"
 #include "CTileDC.h"
 #include "CommandIds.h"
+#include "TileStrips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <cstring>
+#include <random>
 
 namespace {
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -63,6 +66,8 @@ private slots:
     void zoomToGridShowsAllOfIt();
     void zoomToPatternCentresTheLiveCells();
     void blocksShowTheirMostImportantState();
+    void randomGridAtAPixelAndBelow_data();
+    void randomGridAtAPixelAndBelow();
     void cellPaneAndPaintingBelowOnePixel();
     void arrowKeysAndMiddleButtonPan();
     void propertyCellSizeIsAZoom();
@@ -232,6 +237,65 @@ void ViewZoomTest::blocksShowTheirMostImportantState()
     const QImage after = w.Grab();
     QCOMPARE(CountPixels(after, kGrey), 1);
     QCOMPARE(CountPixels(after, kYellow) + CountPixels(after, kGreen), 0);
+}
+
+void ViewZoomTest::randomGridAtAPixelAndBelow_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("avx2");
+    for (int scale : { 1, -2, -8 })
+        for (bool avx2 : { true, false })
+            if (!avx2 || CTileDC::Avx2Available())
+                QTest::addRow("%d %s", scale, avx2 ? "avx2" : "plain") << scale << avx2;
+}
+
+void ViewZoomTest::randomGridAtAPixelAndBelow()
+{
+    // A sparse random grid of every state, larger than the window at a pixel a cell, painted
+    // whole at an odd scroll position and at the far corner: each pixel against the colour of
+    // its cell's or block's most important state, read cell by cell.
+    QFETCH(int, scale);
+    QFETCH(bool, avx2);
+    AppWindow w;
+    QVERIFY(w.started);
+    CTessarel4View* view = w.View();
+    w.Grid()->Resize(2100, 1500);
+    std::mt19937 rng(static_cast<unsigned>(100 + scale));
+    for (int x = 0; x < 2100; ++x)
+        for (int y = 0; y < 1500; ++y)
+            if (rng() % 16 == 0)
+                w.Grid()->SetCell(x, y, static_cast<CellState>(1 + rng() % 4));
+    view->m_nCellSize = scale;
+    view->OnInitialUpdate();
+    view->m_pTileDC->UseAvx2(avx2);
+    const QImage colours = PixelStrip();
+    const int n = std::max(1, -scale);
+    const QSize total = view->GetTotalSize();
+    const QSize client = view->GetClientRect().size();
+    for (const QPoint scroll :
+        { QPoint(37, 11), QPoint(total.width() - client.width(), total.height() - client.height()) }) {
+        view->ScrollToPosition(QPoint(std::max(0, scroll.x()), std::max(0, scroll.y())));
+        const QImage shown = w.Grab();
+        for (int py = 0; py < shown.height(); ++py) {
+            for (int px = 0; px < shown.width(); ++px) {
+                const QPoint cell = view->CellFromPoint(QPoint(px, py));
+                QRgb want = kBlack;
+                if (cell.x() < 2100 && cell.y() < 1500) {
+                    std::uint8_t rank = 0;
+                    for (int x = cell.x(); x < std::min(2100, cell.x() + n); ++x)
+                        for (int y = cell.y(); y < std::min(1500, cell.y() + n); ++y)
+                            rank = std::max(rank, SummaryRank(w.Grid()->GetCell(x, y)));
+                    want = colours.pixel(RankedState(rank), 0);
+                }
+                if ((shown.pixel(px, py) & 0xffffff) != (want & 0xffffff))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2), cell (%3, %4)")
+                                         .arg(px)
+                                         .arg(py)
+                                         .arg(cell.x())
+                                         .arg(cell.y())));
+            }
+        }
+    }
 }
 
 void ViewZoomTest::cellPaneAndPaintingBelowOnePixel()
