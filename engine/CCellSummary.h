@@ -5,8 +5,9 @@
 //
 // The summary keeps levels k = FirstLevel() .. LastLevel(), column-major like the grid, one
 // state a block; the first kept level is the finest whose bytes fit kLevelBudget (level 1 up to
-// 8192 x 8192, level 3 at 32000 x 32000), so the levels cost less than a tenth of the grid. A
-// finer level is made for just the rectangle wanted by Summarize. Build reads the whole grid on
+// 8192 x 8192, level 3 at 32000 x 32000), so all levels take at most 22 MB (a sixth of the
+// grid's two buffers at 4096 x 4096, a hundredth at 32000 x 32000). A finer level is made for
+// just the rectangle wanted, by SummarizeGrid. Build reads the whole grid on
 // the step's threads; Update(x, y) brings the blocks of one edited cell up to date.
 #pragma once
 
