@@ -166,6 +166,8 @@ private:
     const std::uint8_t* UnitColumns(int i0, int j0, int columns, int rows, std::ptrdiff_t& stride);
     // The state a unit shows: the cell, or its block's most important state.
     int UnitState(QPoint cell);
+    // False at the smallest scale, and once the whole grid is at most 16 pixels each way.
+    bool CanZoomOut() const;
     // The scale at which a `cells` rectangle fits `client` pixels, the largest that does.
     static int FittingScale(QSize cells, QSize client);
 

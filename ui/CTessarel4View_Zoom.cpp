@@ -107,14 +107,18 @@ void CTessarel4View::OnViewZoomIn()
     ZoomTo(ZoomedIn(m_nCellSize), GetClientRect().center());
 }
 
+bool CTessarel4View::CanZoomOut() const
+{
+    // Nothing is gained below a grid of 16 pixels each way.
+    return m_nCellSize != ZoomedOut(m_nCellSize)
+        && (PixelsFor(m_pGrid->m_width, m_nCellSize) > 16 || PixelsFor(m_pGrid->m_height, m_nCellSize) > 16);
+}
+
 void CTessarel4View::OnViewZoomOut()
 {
     WaitForWork();
-    // Nothing is gained below a grid of 16 pixels each way.
-    const int next = ZoomedOut(m_nCellSize);
-    if (PixelsFor(m_pGrid->m_width, m_nCellSize) <= 16 && PixelsFor(m_pGrid->m_height, m_nCellSize) <= 16)
-        return;
-    ZoomTo(next, GetClientRect().center());
+    if (CanZoomOut())
+        ZoomTo(ZoomedOut(m_nCellSize), GetClientRect().center());
 }
 
 void CTessarel4View::OnViewZoomGrid()
@@ -167,9 +171,10 @@ bool CTessarel4View::OnMouseWheel(unsigned, int zDelta, QPoint point)
         const bool in = m_nWheelDelta > 0;
         m_nWheelDelta += in ? -WHEEL_DELTA : WHEEL_DELTA;
         WaitForWork();
-        const int next = in ? ZoomedIn(m_nCellSize) : ZoomedOut(m_nCellSize);
-        if (next != m_nCellSize)
-            ZoomTo(next, point);
+        if (in && m_nCellSize != ZoomedIn(m_nCellSize))
+            ZoomTo(ZoomedIn(m_nCellSize), point);
+        else if (!in && CanZoomOut())
+            ZoomTo(ZoomedOut(m_nCellSize), point);
     }
     if (CMainFrame* frame = GetParentFrame(); frame && !IsGridBusy()) {
         m_ptLastCell = CellFromPoint(point);
@@ -235,9 +240,11 @@ const std::uint8_t* CTessarel4View::UnitColumns(int i0, int j0, int columns, int
     }
     const int k = Log2(-m_nCellSize);
     if (k >= CCellSummary::FirstLevelFor(grid.m_width, grid.m_height)) {
+        // Past the last kept level the grid is one block, which that level holds already.
         const CCellSummary& summary = Summary();
-        stride = summary.LevelHeight(k);
-        return summary.Column(k, i0) + j0;
+        const int kept = std::min(k, summary.LastLevel());
+        stride = summary.LevelHeight(kept);
+        return summary.Column(kept, i0) + j0;
     }
     m_blocks.resize(std::size_t(columns) * std::size_t(rows));
     SummarizeGrid(grid, k, i0, j0, columns, rows, m_blocks.data(), rows);

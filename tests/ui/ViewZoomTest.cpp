@@ -63,6 +63,7 @@ class ViewZoomTest : public QObject {
 private slots:
     void wheelKeepsTheCellUnderThePointer();
     void zoomStepsKeepTheMiddleCell();
+    void zoomOutStopsAtASmallGrid();
     void zoomToGridShowsAllOfIt();
     void zoomToPatternCentresTheLiveCells();
     void blocksShowTheirMostImportantState();
@@ -128,6 +129,26 @@ void ViewZoomTest::zoomStepsKeepTheMiddleCell()
     // The cells show at every scale: the tile strip is the scale's.
     QCOMPARE(view->m_pTileDC->CellSize(), 1);
     QCOMPARE(view->GetTotalSize(), QSize(2048, 2048));
+}
+
+void ViewZoomTest::zoomOutStopsAtASmallGrid()
+{
+    // The 64 x 64 grid: out to 16 x 16 pixels and no further, by the wheel and the command.
+    AppWindow w;
+    QVERIFY(w.started);
+    CTessarel4View* view = w.View();
+    w.Grid()->SetCell(63, 63, Survivor);
+    Wheel(w, QPoint(10, 10), -20);
+    QCOMPARE(view->m_nCellSize, -4);
+    w.Frame()->GetAction(ID_VIEW_ZOOMOUT)->trigger();
+    QCOMPARE(view->m_nCellSize, -4);
+    // Set below that by hand, the whole grid is one pixel in its most important colour.
+    view->m_nCellSize = -CTessarel4View::kMostCellsPerPixel;
+    view->OnInitialUpdate();
+    QCOMPARE(view->GetTotalSize(), QSize(1, 1));
+    QCOMPARE(QColor(w.Grab().pixel(view->RectFromCell(QPoint(0, 0)).topLeft())), QColor(kGreen));
+    Wheel(w, QPoint(0, 0), 1);
+    QCOMPARE(view->m_nCellSize, -CTessarel4View::kMostCellsPerPixel / 2);
 }
 
 void ViewZoomTest::zoomToGridShowsAllOfIt()
