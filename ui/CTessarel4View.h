@@ -1,6 +1,7 @@
 // The grid view: owns the live grid, the temporary copy, the display settings and the drawing
 // resources. Layout, paint and mouse editing live in CTessarel4View.cpp, _Paint.cpp and
-// _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp.
+// _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp; the scales, the
+// cell <-> pixel mapping, zoom, pan and the block summary in _Zoom.cpp.
 #pragma once
 
 #include "CCellSummary.h"
