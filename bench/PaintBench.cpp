@@ -132,6 +132,109 @@ CTessarel4View& TickView()
     return *view;
 }
 
+// The zoom benchmarks: a size x size 50% soup in the same 1920 x 1080 client area at every
+// scale from 32 pixels a cell down to the one that fits the grid, scrolled to the middle.
+struct ZoomFixture {
+    std::unique_ptr<CTessarel4View> view;
+    int size = 0;
+    int scale = 0;
+    std::vector<std::uint8_t> copy;
+};
+
+std::vector<int> ZoomSizes()
+{
+    if (Options().quick)
+        return { 1024, 4096 };
+    return { 1024, 4096, 32000 };
+}
+
+// 32, 16, ... 1, -2, -4, ... down to the first scale at which the whole grid fits.
+std::vector<int> ZoomScales(int size)
+{
+    std::vector<int> scales;
+    for (int scale = CTessarel4View::kLargestCellSize;; scale = CTessarel4View::ZoomedOut(scale)) {
+        scales.push_back(scale);
+        if ((CTessarel4View::PixelsFor(size, scale) <= kClientWidth
+                && CTessarel4View::PixelsFor(size, scale) <= kClientHeight)
+            || scale == -CTessarel4View::kMostCellsPerPixel)
+            return scales;
+    }
+}
+
+std::string ScaleName(int scale) { return scale > 0 ? std::to_string(scale) : "1:" + std::to_string(-scale); }
+
+ZoomFixture& Zoom(int size, int scale)
+{
+    App();
+    static ZoomFixture& f = *new ZoomFixture;
+    if (f.size != size) {
+        // The old grid goes first: two of the largest would not fit many machines.
+        f.view.reset();
+        f.view = std::make_unique<CTessarel4View>();
+        auto grid = std::make_unique<CCellGrid>();
+        grid->Resize(size, size);
+        grid->m_topology = Torus;
+        grid->FillRandom(50);
+        f.view->SetGrid(std::move(grid));
+        f.view->resize(kClientWidth, kClientHeight);
+        f.view->show();
+        QApplication::processEvents();
+        f.size = size;
+        f.scale = 0;
+    }
+    if (f.scale != scale) {
+        CTessarel4View& view = *f.view;
+        view.m_nCellSize = scale;
+        view.m_bCentred = true;
+        // The scroll bars come and go with the scale: keep the client area at 1920 x 1080.
+        for (int round = 0; round < 3; ++round) {
+            view.Layout();
+            QApplication::processEvents();
+            const QSize client = view.viewport()->size();
+            if (client == QSize(kClientWidth, kClientHeight))
+                break;
+            view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
+            QApplication::processEvents();
+        }
+        const QSize total = view.GetTotalSize();
+        view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+        view.Summary();
+        f.copy.assign(static_cast<std::size_t>(view.m_pBackBuffer->m_bitmap.sizeInBytes()), 0);
+        f.scale = scale;
+    }
+    return f;
+}
+
+void ZoomRepaint(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    f.view->Invalidate(false);
+    f.view->viewport()->repaint();
+}
+
+void ZoomCopy(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    std::memcpy(f.copy.data(), f.view->m_pBackBuffer->m_bitmap.constBits(), f.copy.size());
+    benchmark::DoNotOptimize(f.copy.data());
+}
+
+// After a step: the summary is built again from the whole grid, then the paint.
+void ZoomRepaintChanged(int size, int scale)
+{
+    ZoomFixture& f = Zoom(size, scale);
+    f.view->GridChanged();
+    f.view->Invalidate(false);
+    f.view->viewport()->repaint();
+}
+
+void SummaryBuild(int size)
+{
+    ZoomFixture& f = Zoom(size, ZoomScales(size).back());
+    f.view->GridChanged();
+    benchmark::DoNotOptimize(&f.view->Summary());
+}
+
 void Tick()
 {
     CTessarel4View& view = TickView();
@@ -157,6 +260,25 @@ void RegisterPaintBenchmarks()
             "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }
     AddBench("paint/tick/4096", 1.0, "ticks", Tick, [] { TickView(); });
+    for (const int n : ZoomSizes()) {
+        const std::string size = std::to_string(n);
+        for (const int scale : ZoomScales(n)) {
+            const std::string name = size + "/" + ScaleName(scale);
+            AddBench(
+                "paint/zoom/" + name, 1.0, "paints", [n, scale] { ZoomRepaint(n, scale); },
+                [n, scale] { Zoom(n, scale); });
+            AddBench(
+                "paint/zoom-copy/" + name, 1.0, "copies", [n, scale] { ZoomCopy(n, scale); },
+                [n, scale] { Zoom(n, scale); });
+        }
+        const int fit = ZoomScales(n).back();
+        AddBench(
+            "paint/zoom-changed/" + size, 1.0, "paints", [n, fit] { ZoomRepaintChanged(n, fit); },
+            [n, fit] { Zoom(n, fit); });
+        AddBench(
+            "paint/summary/" + size, double(n) * n, "cells", [n] { SummaryBuild(n); },
+            [n, fit] { Zoom(n, fit); });
+    }
 }
 
 bool ReportPaintTargets()
@@ -168,6 +290,25 @@ bool ReportPaintTargets()
             all &= Target(
                 "repaint of 1920 × 1080 at cell size " + s + ", × the time of one copy of the back buffer",
                 slower, "%.2f×", Goal::AtMost, 3.0);
+    }
+    for (const int n : ZoomSizes()) {
+        const std::string size = std::to_string(n);
+        for (const int scale : ZoomScales(n)) {
+            const std::string name = size + "/" + ScaleName(scale);
+            const std::string where = "repaint of 1920 × 1080, " + size + "² at scale " + ScaleName(scale);
+            if (n <= 4096) {
+                if (const Measured slower = RateRatio("paint/zoom-copy/" + name, "paint/zoom/" + name))
+                    all &= Target(where + ", × the time of one copy of the back buffer", slower, "%.2f×",
+                        Goal::AtMost, 3.0);
+            } else if (scale == ZoomScales(n).back()) {
+                if (const Measured ms = TimePerItem("paint/zoom/" + name, 1000.0))
+                    all &= Target(where + " (zoomed to fit), ms", ms, "%.2f ms", Goal::AtMost, 50.0);
+            } else if (const Measured ms = TimePerItem("paint/zoom/" + name, 1000.0)) {
+                Info(where + ", ms", ms, "%.2f ms");
+            }
+        }
+        if (const Measured ms = TimePerItem("paint/zoom-changed/" + size, 1000.0))
+            Info(size + "² zoomed to fit, first repaint after a step (summary rebuilt), ms", ms, "%.2f ms");
     }
     if (const Measured ms = TimePerItem("paint/tick/4096", 1000.0))
         all &= Target("one tick at Very High, N = 1, 4096² in a 1920 × 1080 window, ms of the timer's period",

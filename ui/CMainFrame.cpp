@@ -7,6 +7,7 @@
 #include "CDocument.h"
 #include "CFileDialog.h"
 #include "CPatternInfoDlg.h"
+#include "CShortcutsDlg.h"
 #include "CTessarel4App.h"
 #include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
@@ -169,6 +170,9 @@ void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*han
                 if (bStep)
                     view->EndUndoStep();
             }
+            // Whatever the command did to the cells, what is derived from them follows.
+            if (view)
+                view->GridChanged();
         }
         // The rules read the run flag, the input state and the saved copy; and Qt toggles a
         // checkable action on trigger, so the update also puts back the check that counts.
@@ -394,6 +398,12 @@ void CMainFrame::OnFilePatternInfo()
 }
 
 void CMainFrame::OnViewToolbar() { m_toolBar->setVisible(!m_toolBar->isVisible()); }
+
+void CMainFrame::OnHelpShortcuts()
+{
+    CShortcutsDlg dlg(this);
+    dlg.DoModal();
+}
 
 void CMainFrame::OnViewStatusBar() { m_statusBar->setVisible(!m_statusBar->isVisible()); }
 

@@ -47,6 +47,7 @@ public:
     void OnFilePatternInfo();
     void OnViewToolbar();
     void OnViewStatusBar();
+    void OnHelpShortcuts();
 
     CTessarel4View* GetView() const;
     QAction* GetAction(int nID) const;

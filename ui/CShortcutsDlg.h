@@ -1,5 +1,5 @@
-// Help > Keyboard Shortcuts: every command that has a shortcut, menu by menu, with its keys, as
-// the command table gives them; and OK.
+// Help > Keyboard Shortcuts: every shortcut of the command table, menu by menu, then the keys
+// and mouse gestures of the view itself. Built from the table, so a new row shows by itself.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +13,8 @@ public:
 
     // IDOK when closed with OK, else IDCANCEL.
     int DoModal();
-    QTableWidget* Table() const { return m_table; }
+    // Each row as "what<TAB>keys", in the order shown.
+    QStringList Rows() const;
 
 private:
     QTableWidget* m_table;

@@ -4,7 +4,6 @@
 #include "CFileDialog.h"
 #include "CFrameWnd.h"
 #include "CMainFrame.h"
-#include "CShortcutsDlg.h"
 #include "CSingleDocTemplate.h"
 #include "CTessarel4Doc.h"
 #include "CTessarel4View.h"
@@ -57,10 +56,4 @@ void CTessarel4App::OnAppAbout()
 {
     CAboutDlg aboutDlg(m_pMainWnd);
     aboutDlg.DoModal();
-}
-
-void CTessarel4App::OnHelpShortcuts()
-{
-    CShortcutsDlg dlg(m_pMainWnd);
-    dlg.DoModal();
 }

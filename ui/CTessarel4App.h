@@ -16,8 +16,6 @@ public:
     // File Open with a filter for every format the readers know ("All patterns" first).
     void OnFileOpen();
     void OnAppAbout();
-    // Help > Keyboard Shortcuts: the list built from the command table.
-    void OnHelpShortcuts();
 
     static const char* const kDocString;
     static const char* const kRegistryKey;

@@ -8,6 +8,7 @@
 #include "CUndoStep.h"
 #include "TileStrips.h"
 
+#include <algorithm>
 #include <utility>
 
 CTessarel4View::CTessarel4View(QWidget* parent)
@@ -54,6 +55,12 @@ void CTessarel4View::ResetGrid()
 
 void CTessarel4View::OnInitialUpdate()
 {
+    GridChanged();
+    Layout();
+}
+
+void CTessarel4View::Layout()
+{
     // Setting the scroll sizes may show or hide scroll bars, which resizes the viewport and
     // would lay out again from inside this layout.
     m_bInLayout = true;
@@ -61,16 +68,22 @@ void CTessarel4View::OnInitialUpdate()
     // The grid may have a new size (an open, a turn, the Property dialog).
     ClipSelection();
     const int c = m_nCellSize;
-    SetScrollSizes(QSize(m_pGrid->m_width * c, m_pGrid->m_height * c));
+    const int side = std::max(c, 1);
+    const QSize total(PixelsFor(m_pGrid->m_width, c), PixelsFor(m_pGrid->m_height, c));
+    SetScrollSizes(total);
     const QRect client = GetClientRect();
+    m_ptMargin = m_bCentred ? QPoint(std::max(0, (client.width() - total.width()) / 2),
+                     std::max(0, (client.height() - total.height()) / 2))
+                            : QPoint();
 
     m_pBackBuffer.reset();
-    m_pBackBuffer = std::make_unique<CBackBufferDC>(this, client.width() + 2 * c, client.height() + 2 * c);
+    m_pBackBuffer
+        = std::make_unique<CBackBufferDC>(this, client.width() + 2 * side, client.height() + 2 * side);
 
     m_pTileDC.reset();
     m_pTileBitmap.reset();
-    m_pTileBitmap = std::make_unique<QImage>(LoadTileStrip(TileStripResource(c)));
-    m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), c);
+    m_pTileBitmap = std::make_unique<QImage>(c >= 2 ? LoadTileStrip(TileStripResource(c)) : PixelStrip());
+    m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), side);
     m_bInLayout = false;
 
     if (!m_bFirstLayout && !IsGridBusy()) {
@@ -87,13 +100,14 @@ void CTessarel4View::OnSize(int, int, int)
     if (IsGridBusy())
         m_bLayoutPending = true;
     else if (!m_bInLayout)
-        OnInitialUpdate();
+        Layout();
 }
 
 void CTessarel4View::AfterWork()
 {
     if (IsGridBusy())
         return;
+    GridChanged();
     if (std::exchange(m_bLayoutPending, false))
         OnInitialUpdate();
     else

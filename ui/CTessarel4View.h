@@ -2,9 +2,11 @@
 // resources. Layout, paint and mouse editing live in CTessarel4View.cpp, _Paint.cpp and
 // _Mouse.cpp; the commands, their enabling and the run timer in _Commands.cpp; the undo
 // history's steps, Undo and Redo, and the document's clean state in _Undo.cpp; the selection,
-// the clipboard and the floating paste in _Edit.cpp.
+// the clipboard and the floating paste in _Edit.cpp; the scales, the cell <-> pixel mapping,
+// zoom, pan and the block summary in _Zoom.cpp.
 #pragma once
 
+#include "CCellSummary.h"
 #include "CGridWorker.h"
 #include "CScrollView.h"
 #include "CUndoHistory.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CBackBufferDC;
 class CCellGrid;
@@ -47,6 +50,8 @@ public:
     // The layout: scroll sizes, a back buffer two cells larger than the window each way, the
     // tile strip of the cell size; then the status bar and a full repaint.
     void OnInitialUpdate() override;
+    // OnInitialUpdate for a new scale or window size, when the cells stay as they were.
+    void Layout();
     void OnDraw(QPainter& dc) override;
     void OnSize(int nType, int cx, int cy) override;
     void OnLButtonDown(unsigned nFlags, QPoint point) override;
@@ -55,13 +60,43 @@ public:
     // A drag ends; the stroke that began at the press ends when no button is held any more.
     void OnLButtonUp(unsigned nFlags, QPoint point) override;
     void OnRButtonUp(unsigned nFlags, QPoint point) override;
-    // Shows the tile of `state` for cell (x, y) at once, outside the full paint.
+    // The middle button drags the view (pans).
+    void OnMButtonDown(unsigned nFlags, QPoint point) override;
+    // A notch zooms one step about the cell under the pointer, which stays under it.
+    bool OnMouseWheel(unsigned nFlags, int zDelta, QPoint point) override;
+    // Shows cell (x, y) at once as `state` (below one pixel a cell: its block as it is now),
+    // outside the full paint.
     void DrawCell(int x, int y, int state);
-    // The cell under a client-area point: ((px + sx) / c, (py + sy) / c).
+    // Sets a cell as the mouse paints it, keeps the block summary up to date and shows it.
+    void EditCell(QPoint cell, CellState state);
+
+    // The mapping between cells and client pixels (the viewport's top-left is (0, 0)) at the
+    // current scale, scroll position and centring; every scale goes through these two.
+    // The cell under a client point: (px + sx - mx) / c at c pixels a cell, (px + sx - mx) * n
+    // at one pixel per n x n cells (the block's top-left cell); any point, in the grid or not.
     QPoint CellFromPoint(QPoint point) const;
     // The client-area pixels that show a rectangle of cells (any part of it may lie outside).
-    // With CellFromPoint the one place where cells and pixels meet for the selection and paste.
     QRect ClientRectOfCells(const CellRect& cells) const;
+    // The client pixels that show a cell: its c x c square, or the one pixel of its block.
+    QRect RectFromCell(QPoint cell) const;
+
+    // Scales, as m_nCellSize holds them: 32, 16, 8, 4, 2, 1 pixels a cell, then -2, -4, ...
+    // for one pixel per 2 x 2, 4 x 4, ... cells, down to kMostCellsPerPixel.
+    static constexpr int kLargestCellSize = 32;
+    static constexpr int kMostCellsPerPixel = 2048;
+    static int ZoomedIn(int scale);
+    static int ZoomedOut(int scale);
+    // Pixels that `cells` cells take at `scale` (at least 1 for a block cut short).
+    static int PixelsFor(int cells, int scale);
+    // Sets the scale and keeps the grid point under client point `anchor` where it is; a grid
+    // smaller than the window is centred from then on.
+    void ZoomTo(int scale, QPoint anchor);
+    // The grid's summary as the paint needs it below one pixel a cell: rebuilt when the grid
+    // changed since (GridChanged, a new generation, size or grid).
+    const CCellSummary& Summary();
+    // Says that the grid's cells changed other than by EditCell: the next zoomed-out paint
+    // summarises it again.
+    void GridChanged() { m_bSummaryStale = true; }
 
     // Commands, their update rules and the run timer: CTessarel4View_Commands.cpp. The command
     // table names which handler and which rule each command has.
@@ -104,6 +139,10 @@ public:
     void OnEditPasteModeOr();
     void OnEditPasteModeXor();
     void OnEditPasteModeAnd();
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomGrid();
+    void OnViewZoomPattern();
 
     // Enabled unless the grid runs (or its worker holds it).
     void OnUpdateGeneral(CCmdUI& cmdUI) const;
@@ -168,7 +207,11 @@ public:
     // State, in this order. The Property dialog and the commands change the settings.
     std::unique_ptr<CCellGrid> m_pGrid; // the live grid; never null
     std::unique_ptr<CCellGrid> m_pSavedGrid; // Temporary Save's copy, or none
-    std::int32_t m_nCellSize = 8; // 2, 4, 8, 16 or 32
+    // The scale: pixels a cell side (1..32; the Property dialog offers 2..32), or minus the
+    // cells a pixel stands for a side (-2, -4, ... -kMostCellsPerPixel).
+    std::int32_t m_nCellSize = 8;
+    // Set by the zoom commands: a grid narrower or shorter than the window is centred in it.
+    bool m_bCentred = false;
     // What the left button paints: 1, 3 or 4; or kSelectInput, where it selects.
     std::int32_t m_nInputState = Newborn;
     std::int32_t m_nSpeed = 2; // 0..4: 50, 100, 500, 2000, 4000 ms
@@ -196,6 +239,9 @@ public:
     // else at the selection's top-left cell, else at the top-left cell in view.
     void BeginPaste(CellPattern pattern);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool CellInGrid(QPoint cell) const;
     // Sets a cell from the mouse, into the stroke under way.
@@ -219,7 +265,7 @@ private:
     std::unique_ptr<CUndoStep> m_pStroke; // the mouse stroke under way
     std::unique_ptr<CUndoStep> m_pRunStep; // the grid before Evolution Infinity started
     bool m_bRunWithoutUndo = false; // the run started without its copy
-    std::int32_t m_nRunGeneration = 0; // the generation the run's step started from
+    std::int64_t m_nRunGeneration = 0; // the generation the run's step started from
     bool m_bRunPainted = false; // a cell was painted while the run's step is open
     // The command step between BeginUndoStep and EndUndoStep.
     bool m_bStepOpen = false;
@@ -261,6 +307,30 @@ private:
     QPoint m_ptSelectAnchor;
     bool m_bSelecting = false;
     bool m_bPlacingClick = false; // the left button went down to place a paste
+    // Cells to logical pixels of the scrollable area and back, at the current scale.
+    QPoint LogicalFromCell(QPoint cell) const;
+    // Where the grid's pixel (0, 0) is on the client area when the scroll position is 0.
+    QPoint Margin() const { return m_ptMargin; }
+    // The columns of units (cells, or blocks below one pixel a cell) from (i0, j0) on, as the
+    // paint reads them: the grid, a kept summary level or blocks summarised for this paint.
+    const std::uint8_t* UnitColumns(int i0, int j0, int columns, int rows, std::ptrdiff_t& stride);
+    // The state a unit shows: the cell, or its block's most important state.
+    int UnitState(QPoint cell);
+    // False at the smallest scale, and once the whole grid is at most 16 pixels each way.
+    bool CanZoomOut() const;
+    // The scale at which a `cells` rectangle fits `client` pixels, the largest that does.
+    static int FittingScale(QSize cells, QSize client);
+
+    QPoint m_ptMargin;
+    CCellSummary m_summary;
+    bool m_bSummaryStale = true;
+    const CCellGrid* m_pSummaryGrid = nullptr;
+    std::int32_t m_nSummaryGeneration = 0;
+    std::vector<std::uint8_t> m_blocks; // this paint's blocks below the kept levels
+    // Middle-button drag: where it started, on the client area and in the scroll position.
+    QPoint m_ptPanFrom;
+    QPoint m_ptPanScroll;
+    int m_nWheelDelta = 0; // wheel turns short of a notch, kept for the next
 
     // Where the back buffer was last placed, in logical pixels (x0, y0).
     QPoint m_ptBufferOrigin;

@@ -39,6 +39,7 @@ void Evolution(CTessarel4View& view, int steps)
             QStringLiteral("Evolution of %1 generations...").arg(steps),
             [grid, steps](CEvolvePoller& poller) { grid->Evolve(steps, &poller); }, true);
     }
+    view.GridChanged();
     UpdateStatus(view);
     view.Invalidate(false);
 }
@@ -102,6 +103,7 @@ void Reverse(CTessarel4View& view, bool bLeftRight)
         view.m_pGrid->ReverseLR();
     else
         view.m_pGrid->ReverseUD();
+    view.GridChanged();
     view.Invalidate(false);
     UpdateStatus(view);
 }
@@ -110,8 +112,10 @@ void Reverse(CTessarel4View& view, bool bLeftRight)
 void ResizeFit(CTessarel4View& view, QSize clientSize)
 {
     view.SetScrollSizes(QSize(1, 1));
-    const int width = clientSize.width() / view.m_nCellSize;
-    const int height = clientSize.height() / view.m_nCellSize;
+    // The cells that the window holds at the scale; below one pixel a cell, a block a pixel.
+    const int c = view.m_nCellSize;
+    const int width = c > 0 ? clientSize.width() / c : clientSize.width() * -c;
+    const int height = c > 0 ? clientSize.height() / c : clientSize.height() * -c;
     try {
         view.m_pGrid->Resize(width, height);
     } catch (const std::bad_alloc&) {
@@ -133,6 +137,7 @@ void Move(CTessarel4View& view)
     CMoveDlg dlg(view.m_pGrid.get(), &view);
     if (dlg.DoModal() == IDOK) {
         view.NoteMoveOffset(dlg.MoveX(), dlg.MoveY());
+        view.GridChanged();
         view.Invalidate(false);
     }
 }
@@ -140,8 +145,10 @@ void Move(CTessarel4View& view)
 void InputRandom(CTessarel4View& view)
 {
     CRandomInputDlg dlg(view.m_pGrid.get(), &view);
-    if (dlg.DoModal() == IDOK)
+    if (dlg.DoModal() == IDOK) {
+        view.GridChanged();
         view.Invalidate(false);
+    }
 }
 
 void FileExport(CTessarel4View& view)
@@ -250,6 +257,7 @@ void CTessarel4View::OnTimer(int)
         return;
     if (IsImmediate(m_nSkip)) {
         m_pGrid->Evolve(m_nSkip);
+        GridChanged();
         Invalidate(false);
         UpdateStatus(*this);
         UpdateModified();

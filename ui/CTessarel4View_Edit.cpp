@@ -202,6 +202,7 @@ void CTessarel4View::PlacePaste(QPoint cell)
         return;
     const std::int64_t cut = PastePattern(*m_pGrid, *m_paste, cell.x(), cell.y(), m_nPasteMode);
     EndUndoStep();
+    GridChanged();
     const CellRect placed = RectAt(cell, *m_paste);
     EndPaste();
     Repaint(*this);

@@ -1,25 +1,16 @@
 // Mouse editing: left paints the input state, right erases, a drag paints each newly entered
 // cell once, and the cell pane follows the pointer; from press to release a stroke is one undo
 // step. A left drag in the Select input state or with Shift held draws the selection instead;
-// while a paste floats, it follows the pointer and a left click places it.
+// while a paste floats, it follows the pointer and a left click places it. Below one pixel a
+// cell, a pixel stands for a block and the mouse edits the block's top-left cell.
 #include "CTessarel4View.h"
 
 #include "CCellGrid.h"
 #include "CMainFrame.h"
 
-QPoint CTessarel4View::CellFromPoint(QPoint point) const
-{
-    const int c = m_nCellSize;
-    const QPoint scroll = GetDeviceScrollPosition();
-    return QPoint((point.x() + scroll.x()) / c, (point.y() + scroll.y()) / c);
-}
-
 QRect CTessarel4View::ClientRectOfCells(const CellRect& cells) const
 {
-    const int c = m_nCellSize;
-    const QPoint scroll = GetDeviceScrollPosition();
-    return QRect(
-        cells.left * c - scroll.x(), cells.top * c - scroll.y(), cells.Width() * c, cells.Height() * c);
+    return RectFromCell(QPoint(cells.left, cells.top)) | RectFromCell(QPoint(cells.right, cells.bottom));
 }
 
 void CTessarel4View::OnLButtonDown(unsigned nFlags, QPoint point)
@@ -66,6 +57,8 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
 
 void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
 {
+    if (nFlags & MK_MBUTTON)
+        ScrollToPosition(m_ptPanScroll - (point - m_ptPanFrom));
     const QPoint cell = CellFromPoint(point);
     if (m_paste)
         MovePaste(cell);

@@ -172,8 +172,7 @@ void CTessarel4View::PaintCell(QPoint cell, CellState state)
         if (bFirst)
             UpdateModified();
     }
-    m_pGrid->SetCell(cell.x(), cell.y(), state);
-    DrawCell(cell.x(), cell.y(), state);
+    EditCell(cell, state);
 }
 
 void CTessarel4View::EndStroke()

@@ -115,6 +115,31 @@ void GatherBand(
         std::memset(band + r * pitch + columns, Empty, static_cast<std::size_t>(pitch - columns));
 }
 
+// Up to kTallBand rows for the one-pixel paint: each block of 16 columns is transposed down
+// all its rows before the next, so the whole cache line of each column is used at once.
+constexpr int kTallBand = 64;
+
+void GatherTallBand(
+    const std::uint8_t* first, std::ptrdiff_t stride, int columns, int rows, std::uint8_t* band, int pitch)
+{
+    const int full = rows / kBand * kBand;
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= columns; k += 16)
+        for (int r = 0; r < full; r += kBand)
+            TransposeBlock(first + k * stride + r, stride, band + r * pitch + k, pitch);
+#endif
+    for (int i = k; i < columns; ++i) {
+        const std::uint8_t* column = first + i * stride;
+        for (int r = 0; r < full; ++r)
+            band[r * pitch + i] = std::min(column[r], kLastState);
+    }
+    for (int r = 0; r < full; ++r)
+        std::memset(band + r * pitch + columns, Empty, static_cast<std::size_t>(pitch - columns));
+    if (full < rows)
+        GatherBand(first + full, stride, columns, rows - full, band + full * pitch, pitch);
+}
+
 // One row of cells at cell size 2, two cells per 16-byte copy and both pixel rows in one pass;
 // an odd last cell takes the left half of its pair (its right neighbour is the Empty padding).
 void WritePairRow(
@@ -157,6 +182,14 @@ void WriteRow(
                 std::memcpy(out + i * kBytes, t + offsets[i], kBytes);
         }
     }
+}
+
+// One pixel a cell: each state's colour straight from the palette, no offsets.
+void WritePixelRow(uchar* out, const std::uint8_t* states, int columns, const QRgb* palette)
+{
+    QRgb* pixels = reinterpret_cast<QRgb*>(out);
+    for (int i = 0; i < columns; ++i)
+        pixels[i] = palette[states[i]];
 }
 
 #if defined(__x86_64__)
@@ -245,6 +278,23 @@ TILE_AVX2 void WriteRowAvx2(
                 CopyTileRow(out + i * kBytes, t + offsets[i], kBytes);
         }
     }
+}
+#endif
+
+#if defined(__x86_64__)
+// Eight cells a store: the states widened to indexes of a register holding the palette.
+TILE_AVX2 void WritePixelRowAvx2(uchar* out, const std::uint8_t* states, int columns, const QRgb* palette)
+{
+    const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
+    int i = 0;
+    for (; i + 8 <= columns; i += 8) {
+        const __m256i index
+            = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(states + i)));
+        Store(out + i * 4, _mm256_permutevar8x32_epi32(colours, index));
+    }
+    QRgb* pixels = reinterpret_cast<QRgb*>(out);
+    for (; i < columns; ++i)
+        pixels[i] = palette[states[i]];
 }
 #endif
 
@@ -363,7 +413,7 @@ void CTileDC::CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* fi
     if (IsNull() || columns <= 0 || rows <= 0 || c <= 0)
         return;
     const int pitch = (columns + 15) / 16 * 16;
-    m_band.resize(static_cast<std::size_t>(kBand) * pitch);
+    m_band.resize(static_cast<std::size_t>(c == 1 ? kTallBand : kBand) * pitch);
     m_offsets.resize(static_cast<std::size_t>(pitch));
     const qsizetype dstStride = dst.m_bitmap.bytesPerLine();
     uchar* origin = dst.m_bitmap.bits() + y * dstStride + static_cast<qsizetype>(x) * 4;
@@ -377,6 +427,28 @@ void CTileDC::CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* fi
             tiles[py] = m_pStrip->constScanLine(row * c + py);
     }
 
+    if (c == 1) {
+        // The states of a band are at most the last one: eight palette entries cover them.
+        QRgb palette[8] = {};
+        const QRgb* line = reinterpret_cast<const QRgb*>(m_pStrip->constScanLine(row));
+        for (int s = 0; s < kCellStateCount; ++s)
+            palette[s] = line[s];
+        for (int j = 0; j < rows; j += kTallBand) {
+            const int n = std::min(kTallBand, rows - j);
+            GatherTallBand(first + j, stride, columns, n, m_band.data(), pitch);
+            for (int r = 0; r < n; ++r) {
+                uchar* out = origin + static_cast<qsizetype>(j + r) * dstStride;
+#if defined(__x86_64__)
+                if (m_bAvx2) {
+                    WritePixelRowAvx2(out, m_band.data() + r * pitch, columns, palette);
+                    continue;
+                }
+#endif
+                WritePixelRow(out, m_band.data() + r * pitch, columns, palette);
+            }
+        }
+        return;
+    }
     const RowWriter write = WriterFor(c, m_bAvx2);
     for (int j = 0; j < rows; j += kBand) {
         const int n = std::min(kBand, rows - j);

@@ -25,7 +25,8 @@ public:
     // Draws a block of cells, `columns` columns of `rows` cells each, column k's first cell at
     // first[k * stride] (a column-major grid), with the first tile at (x, y) of the buffer.
     // States above the last one show the last tile. The caller keeps the block inside the
-    // buffer. Walks the block in bands of rows so that the buffer is written line by line.
+    // buffer. Walks the block in bands of rows so that the buffer is written line by line. At
+    // cell size 1 the strip's first five pixels of `row` are a palette, eight cells a store.
     void CopyCells(CBackBufferDC& dst, int x, int y, const std::uint8_t* first, std::ptrdiff_t stride,
         int columns, int rows, int row);
 

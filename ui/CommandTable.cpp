@@ -121,8 +121,17 @@ const CommandInfo kCommands[] = {
     { ID_VIEW_RESIZEFIT, "&Resize Fit", nullptr, "Resize Grid to Fit Window\nResize Fit", -1,
         &CTessarel4View::OnViewResizeFit, &CTessarel4View::OnUpdateGeneral,
         { UndoKind::Grid, "Resize Fit" } },
-    { ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", nullptr, "List every keyboard shortcut\nKeyboard Shortcuts",
-        -1, &CTessarel4App::OnHelpShortcuts, &CTessarel4View::OnUpdateGeneral },
+    // The zooms change only the view: available while the grid runs.
+    { ID_VIEW_ZOOMIN, "Zoom &In\tCtrl++", "Ctrl++; Ctrl+=; ]", "Show the cells larger\nZoom In", -1,
+        &CTessarel4View::OnViewZoomIn, nullptr },
+    { ID_VIEW_ZOOMOUT, "Zoom &Out\tCtrl+-", "Ctrl+-; [", "Show the cells smaller\nZoom Out", -1,
+        &CTessarel4View::OnViewZoomOut, nullptr },
+    { ID_VIEW_ZOOMGRID, "Zoom to &Grid\tShift+F", "Shift+F", "Fit the whole grid in the window\nZoom to Grid",
+        -1, &CTessarel4View::OnViewZoomGrid, nullptr },
+    { ID_VIEW_ZOOMPATTERN, "Zoom to &Pattern\tF", "F", "Fit the live cells in the window\nZoom to Pattern",
+        -1, &CTessarel4View::OnViewZoomPattern, nullptr },
+    { ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", nullptr, "List the keyboard shortcuts\nKeyboard Shortcuts",
+        -1, &CMainFrame::OnHelpShortcuts, nullptr },
     { ID_APP_ABOUT, "&About Tessarel", nullptr,
         "Display program information, version number and copyright\nAbout", 9, &CTessarel4App::OnAppAbout,
         &CTessarel4View::OnUpdateGeneral },
@@ -141,7 +150,8 @@ constexpr int kInputMenu[]
     = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_INPUT_SELECT, 0, ID_INPUT_RANDOM };
 constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
-constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };
+constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT, 0, ID_VIEW_ZOOMIN,
+    ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN };
 constexpr int kHelpMenu[] = { ID_HELP_SHORTCUTS, 0, ID_APP_ABOUT };
 
 const MenuInfo kMenus[] = {
@@ -166,32 +176,3 @@ std::span<const CommandInfo> Commands() { return kCommands; }
 std::span<const MenuInfo> Menus() { return kMenus; }
 
 std::span<const int> ToolbarButtons() { return kToolbar; }
-
-namespace {
-
-// "&Undo\tCtrl+Z" as "Undo": no mnemonic marks, no shortcut text.
-std::string PlainText(const char* text)
-{
-    std::string plain;
-    for (const char* c = text; *c && *c != '\t'; ++c) {
-        if (*c != '&')
-            plain += *c;
-    }
-    return plain;
-}
-
-} // namespace
-
-std::vector<ShortcutInfo> KeyboardShortcuts()
-{
-    std::vector<ShortcutInfo> list;
-    for (const MenuInfo& menu : Menus()) {
-        for (int id : menu.items) {
-            for (const CommandInfo& info : Commands()) {
-                if (info.id == id && info.shortcut)
-                    list.push_back({ PlainText(menu.title) + " > " + PlainText(info.text), info.shortcut });
-            }
-        }
-    }
-    return list;
-}

@@ -43,7 +43,9 @@ struct UndoInfo {
 struct CommandInfo {
     int id;
     const char* text; // menu text with mnemonic and, after a tab, the shortcut text
-    const char* shortcut; // key sequence in portable form ("; " before each alternative), or nullptr
+    // Key sequences in portable form, several separated by "; " (the first is the one the
+    // menu shows), or nullptr.
+    const char* shortcut;
     const char* prompt;
     int image; // index in the toolbar strip, or -1
     CommandHandler handler;
@@ -60,11 +62,3 @@ std::span<const CommandInfo> Commands();
 std::span<const MenuInfo> Menus();
 // Toolbar buttons left to right; 0 is a separator.
 std::span<const int> ToolbarButtons();
-
-// Every command with a shortcut, menu by menu: "Edit > Undo" and the table's key sequences
-// ("Ctrl+Z; Alt+Backspace").
-struct ShortcutInfo {
-    std::string command;
-    const char* keys;
-};
-std::vector<ShortcutInfo> KeyboardShortcuts();

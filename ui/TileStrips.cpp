@@ -92,3 +92,14 @@ QImage LoadTileStrip(int resourceId)
     }
     return strip;
 }
+
+QImage PixelStrip()
+{
+    constexpr QRgb kWallLifeMean = 0xff40c040;
+    const QRgb colours[kCellStateCount] = { kBlack, kYellow, kGreen, kGrey, kWallLifeMean };
+    QImage strip(kCellStateCount, 2, QImage::Format_RGB32);
+    for (int row = 0; row < 2; ++row)
+        for (int state = 0; state < kCellStateCount; ++state)
+            strip.setPixel(state, row, colours[state]);
+    return strip;
+}

@@ -10,3 +10,6 @@
 int TileStripResource(int cellSize);
 // The strip of a resource, in QImage::Format_RGB32; a null image for an unknown resource.
 QImage LoadTileStrip(int resourceId);
+// The strip of one pixel a cell, and of a block per pixel: each state's own colour (Wall Life
+// the mean of its green and grey), both rows alike.
+QImage PixelStrip();

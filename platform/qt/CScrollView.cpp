@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <limits>
@@ -151,6 +152,8 @@ void CScrollView::OnSize(int, int, int) { }
 void CScrollView::OnLButtonDown(unsigned, QPoint) { }
 void CScrollView::OnRButtonDown(unsigned, QPoint) { }
 void CScrollView::OnMouseMove(unsigned, QPoint) { }
+void CScrollView::OnMButtonDown(unsigned, QPoint) { }
+bool CScrollView::OnMouseWheel(unsigned, int, QPoint) { return false; }
 
 void CScrollView::OnLButtonUp(unsigned, QPoint) { }
 
@@ -178,17 +181,23 @@ void CScrollView::resizeEvent(QResizeEvent* event)
 
 void CScrollView::scrollContentsBy(int, int) { Invalidate(false); }
 
-unsigned CScrollView::ButtonFlags(const QMouseEvent* event)
+unsigned CScrollView::ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    const Qt::MouseButtons buttons = event->buttons();
     unsigned flags = 0;
-    if (event->modifiers() & Qt::ShiftModifier)
+    if (keys & Qt::ShiftModifier)
         flags |= MK_SHIFT;
     if (buttons & Qt::LeftButton)
         flags |= MK_LBUTTON;
     if (buttons & Qt::RightButton)
         flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
     return flags;
+}
+
+unsigned CScrollView::ButtonFlags(const QMouseEvent* event)
+{
+    return ButtonFlags(event->buttons(), event->modifiers());
 }
 
 QPoint CScrollView::ClientPoint(const QMouseEvent* event)
@@ -210,6 +219,8 @@ void CScrollView::mousePressEvent(QMouseEvent* event)
             OnLButtonDown(flags, point);
         else if (event->button() == Qt::RightButton)
             OnRButtonDown(flags, point);
+        else if (event->button() == Qt::MiddleButton)
+            OnMButtonDown(flags, point);
     }
     QAbstractScrollArea::mousePressEvent(event);
 }
@@ -232,6 +243,16 @@ void CScrollView::mouseReleaseEvent(QMouseEvent* event)
     else if (event->button() == Qt::RightButton)
         OnRButtonUp(flags, ClientPoint(event));
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CScrollView::wheelEvent(QWheelEvent* event)
+{
+    const QPointF p = event->position();
+    const QPoint point(qFloor(p.x()), qFloor(p.y()));
+    if (OnMouseWheel(ButtonFlags(event->buttons(), event->modifiers()), event->angleDelta().y(), point))
+        event->accept();
+    else
+        QAbstractScrollArea::wheelEvent(event);
 }
 
 void CScrollView::timerEvent(QTimerEvent* event)

@@ -20,6 +20,10 @@ class QScrollBar;
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;
 constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_MBUTTON = 0x0010;
+
+// One notch of a mouse wheel.
+constexpr int WHEEL_DELTA = 120;
 
 // Size message types.
 constexpr int SIZE_RESTORED = 0;
@@ -75,6 +79,10 @@ public:
     // it; nFlags are the buttons still held (and MK_SHIFT).
     virtual void OnLButtonUp(unsigned nFlags, QPoint point);
     virtual void OnRButtonUp(unsigned nFlags, QPoint point);
+    virtual void OnMButtonDown(unsigned nFlags, QPoint point);
+    // zDelta in eighths of a degree (WHEEL_DELTA a notch), positive away from the user; point
+    // in client pixels. False lets the wheel scroll as the scroll bars do.
+    virtual bool OnMouseWheel(unsigned nFlags, int zDelta, QPoint point);
 
 protected:
     // The Qt timer behind window timer nIDEvent, or 0.
@@ -88,9 +96,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    static unsigned ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
     static unsigned ButtonFlags(const QMouseEvent* event);
     static QPoint ClientPoint(const QMouseEvent* event);
     static void PageByTenth(QScrollBar* bar, int total, int action);

@@ -30,11 +30,12 @@
 
 namespace {
 
-// What stays available while the grid runs: the run itself, the input states, the paste modes
-// and Exit.
+// What stays available while the grid runs: the run itself, the input states, the paste modes,
+// Exit, and what changes only the view (the zooms, the list of shortcuts).
 const int kRunCommands[] = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE,
     ID_INPUT_SELECT, ID_EDIT_PASTEMODE_COPY, ID_EDIT_PASTEMODE_OR, ID_EDIT_PASTEMODE_XOR,
-    ID_EDIT_PASTEMODE_AND, ID_APP_EXIT };
+    ID_EDIT_PASTEMODE_AND, ID_APP_EXIT, ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN,
+    ID_HELP_SHORTCUTS };
 // What waits for a selection (or a floating paste); the window starts with neither.
 const int kSelectionCommands[]
     = { ID_EDIT_REMOVESELECTION, ID_EDIT_CLEAR, ID_EDIT_CLEAROUTSIDE, ID_EDIT_FILLRANDOM, ID_EDIT_FLIPLR,

@@ -61,7 +61,9 @@ void MainFrameTest::menuBarIsTheTable()
         "&Input: &Life|&Wall|W&all Life|&Select|-|Input &Random\n"
         "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
         "&Property: &Property\n"
-        "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
+        "&View: &Toolbar|&Status Bar|-|&Resize Fit|-|Zoom &In\tCtrl++|Zoom &Out\tCtrl+-|Zoom to "
+        "&Grid\tShift+F|"
+        "Zoom to &Pattern\tF\n"
         "&Help: &Keyboard Shortcuts|-|&About Tessarel");
     QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
 
@@ -69,8 +71,8 @@ void MainFrameTest::menuBarIsTheTable()
     const int ids[] = { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_EXPORT,
         ID_FILE_IMPORT, ID_FILE_PATTERN_INFO, ID_APP_EXIT, ID_TEMP_SAVE, ID_OP_TURNLEFT, ID_OP_TURNRIGHT,
         ID_OP_REVERSELR, ID_OP_REVERSEUD, ID_OP_MOVE, ID_INPUT_RANDOM, ID_EVOLUTION_1, ID_EVOLUTION_N,
-        ID_EVOLUTION_INFINITY, ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT,
-        ID_APP_ABOUT };
+        ID_EVOLUTION_INFINITY, ID_PROPERTY, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_RESIZEFIT, ID_VIEW_ZOOMIN,
+        ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN, ID_HELP_SHORTCUTS, ID_APP_ABOUT };
     for (int id : ids) {
         QAction* action = w.Frame()->GetAction(id);
         QVERIFY2(action, qPrintable(QString::number(id)));
@@ -104,15 +106,16 @@ void MainFrameTest::keyboardShortcutsListEveryShortcut()
     QTimer::singleShot(0, [&rows] {
         auto* dlg = qobject_cast<CShortcutsDlg*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
-        for (int row = 0; row < dlg->Table()->rowCount(); ++row)
-            rows.insert(dlg->Table()->item(row, 0)->text(), dlg->Table()->item(row, 1)->text());
+        for (const QString& row : dlg->Rows())
+            rows.insert(row.section(QLatin1Char('\t'), 0, 0), row.section(QLatin1Char('\t'), 1));
         dlg->accept();
     });
     w.Frame()->GetAction(ID_HELP_SHORTCUTS)->trigger();
     int withShortcut = 0;
     for (const CommandInfo& info : Commands())
         withShortcut += info.shortcut != nullptr;
-    QCOMPARE(rows.size(), withShortcut);
+    // and the view's own keys and gestures.
+    QCOMPARE(rows.size(), withShortcut + 4);
     QCOMPARE(rows.value(QStringLiteral("File > New")), QStringLiteral("Ctrl+N"));
     QCOMPARE(rows.value(QStringLiteral("Edit > Undo")), QStringLiteral("Ctrl+Z, Alt+Backspace"));
     QCOMPARE(rows.value(QStringLiteral("Edit > Redo")), QStringLiteral("Ctrl+Shift+Z, Ctrl+Y"));
