@@ -18,8 +18,18 @@ CellCounts CountCells(const CCellGrid& grid)
     }
     counts.nonWall = std::int64_t(grid.m_width) * grid.m_height - walls;
     counts.walls = walls + wallLife > 0;
+    counts.wallLife = wallLife;
     return counts;
 }
+
+double StepDensity(const CellCounts& counts)
+{
+    const std::int64_t changing = counts.nonWall - counts.wallLife;
+    return changing ? static_cast<double>(counts.live - counts.wallLife) / static_cast<double>(changing)
+                    : 0.0;
+}
+
+double StepDensity(const CCellGrid& grid) { return StepDensity(CountCells(grid)); }
 
 double LiveDensity(const CCellGrid& grid)
 {

@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 #include "CCmdUI.h"
 #include "CDocument.h"
+#include "CPopulationGraph.h"
 #include "CTessarel4App.h"
 #include "CTessarel4View.h"
 #include "CommandIds.h"
@@ -11,6 +12,9 @@
 #include "ToolbarImages.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +22,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +37,25 @@ struct PaneInfo {
     const char* initialText;
 };
 
-const PaneInfo kIndicators[CMainFrame::kPaneCount] = {
+const PaneInfo kIndicators[CMainFrame::kPaneCount + 1] = {
     { ID_SEPARATOR, "Ready" },
     { ID_INDICATOR_CELL, "(     0,      0)" },
     { ID_INDICATOR_GENERATION, "0000000" },
     { ID_INDICATOR_DENSITY, "000.00%" },
     { ID_INDICATOR_TOPOLOGY, "PLAIN         " },
+    { ID_INDICATOR_POPULATION, "Pop 0" },
 };
+
+QString PopulationText(std::int64_t live) { return QStringLiteral("Pop %1").arg(live); }
+
+// The speed control's entries by speed level (CTessarel4View::SpeedLevel).
+QString SpeedText(int level)
+{
+    static const char* const kIntervals[] = { "4000 ms", "2000 ms", "500 ms", "100 ms", "50 ms" };
+    if (level < 5)
+        return QString::fromLatin1(kIntervals[level]);
+    return QStringLiteral("50 ms x%1").arg(1 << (level - 4));
+}
 
 QString Format(const char* format, int a, int b = 0)
 {
@@ -71,6 +88,9 @@ int PaneWidth(const QFontMetrics& metrics, int pane)
     case 4:
         for (const char* name : kTopologyNames)
             texts << QString::fromLatin1(name);
+        break;
+    case CMainFrame::kPopulationPane: // every cell of a 32000 x 32000 grid
+        texts << QStringLiteral("Pop ") + digits(10);
         break;
     default:
         break;
@@ -105,6 +125,8 @@ int CMainFrame::OnCreate()
         return -1;
     if (!CreateStatusBar())
         return -1;
+    CreateSpeedControl();
+    CreateGraphDock();
     return 0;
 }
 
@@ -206,11 +228,19 @@ bool CMainFrame::CreateStatusBar()
 {
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
-    for (int i = 0; i < kPaneCount; ++i) {
+    for (int i = 0; i <= kPopulationPane; ++i) {
         auto* pane = new QLabel(QString::fromLatin1(kIndicators[i].initialText), m_statusBar);
         pane->setObjectName(QStringLiteral("Pane%1").arg(i));
         if (i == 0) {
             m_statusBar->addWidget(pane, 1);
+        } else if (i == kPopulationPane) {
+            // The newest pane gives way in a narrow window rather than widen it: the frame keeps
+            // the smallest width it had with five.
+            pane->setMaximumWidth(PaneWidth(pane->fontMetrics(), i));
+            pane->setMinimumWidth(1);
+            pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_statusBar->addPermanentWidget(pane);
         } else {
             pane->setFixedWidth(PaneWidth(pane->fontMetrics(), i));
             pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -232,12 +262,12 @@ QAction* CMainFrame::GetAction(int nID) const
 
 QString CMainFrame::GetPaneText(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < kPaneCount && m_panes[nIndex] ? m_panes[nIndex]->text() : QString();
+    return nIndex >= 0 && nIndex <= kPopulationPane && m_panes[nIndex] ? m_panes[nIndex]->text() : QString();
 }
 
 void CMainFrame::SetPaneText(int nIndex, const QString& text)
 {
-    if (nIndex >= 0 && nIndex < kPaneCount && m_panes[nIndex])
+    if (nIndex >= 0 && nIndex <= kPopulationPane && m_panes[nIndex])
         m_panes[nIndex]->setText(text);
 }
 
@@ -253,6 +283,8 @@ void CMainFrame::UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid)
     }
     if (!grid)
         return;
+    if (const CTessarel4View* view = GetView(); view && view->GetGrid() == grid)
+        SetPaneText(kPopulationPane, PopulationText(view->Population()));
     SetPaneText(2, QString::asprintf("%9lld", static_cast<long long>(grid->m_generation)));
     double percent = grid->m_density * 100.0;
     SetPaneText(3,
@@ -277,11 +309,69 @@ void CMainFrame::UpdateCommandUI()
         if (bBlocked)
             cmdUI.Enable(false);
     }
+    // The speed control follows the view's speed, also when the Property dialog set it.
+    if (view && m_speedControl && m_speedControl->currentIndex() != view->SpeedLevel()) {
+        const QSignalBlocker blocker(m_speedControl);
+        m_speedControl->setCurrentIndex(view->SpeedLevel());
+    }
+}
+
+void CMainFrame::CreateSpeedControl()
+{
+    m_speedControl = new QComboBox(m_toolBar);
+    m_speedControl->setObjectName(QStringLiteral("SpeedControl"));
+    m_speedControl->setToolTip(QStringLiteral("Play Speed: ticks and generations per tick (+ and -)"));
+    m_speedControl->setStatusTip(QStringLiteral("Set how fast Evolution Infinity runs, also while it runs"));
+    // The keys stay with the window: Return, Space and Tab run the grid.
+    m_speedControl->setFocusPolicy(Qt::NoFocus);
+    for (int level = 0; level < CTessarel4View::kSpeedLevels; ++level)
+        m_speedControl->addItem(SpeedText(level));
+    m_speedControl->setCurrentIndex(2); // the view's first speed, 500 ms
+    m_toolBar->addSeparator();
+    m_toolBar->addWidget(m_speedControl);
+    connect(m_speedControl, &QComboBox::currentIndexChanged, this, [this](int level) {
+        if (CTessarel4View* view = GetView())
+            view->SetSpeedLevel(level);
+    });
+}
+
+void CMainFrame::CreateGraphDock()
+{
+    m_graphDock = new QDockWidget(QStringLiteral("Population Graph"), this);
+    m_graphDock->setObjectName(QStringLiteral("PopulationGraphDock"));
+    auto* content = new QWidget(m_graphDock);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_graph = new CPopulationGraph(content);
+    auto* logScale = new QCheckBox(QStringLiteral("Log scale"), content);
+    logScale->setObjectName(QStringLiteral("LogScale"));
+    logScale->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_graph, 1);
+    layout->addWidget(logScale);
+    connect(logScale, &QCheckBox::toggled, m_graph, &CPopulationGraph::SetLogScale);
+    m_graphDock->setWidget(content);
+    addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
+    m_graphDock->hide();
+    connect(m_graphDock, &QDockWidget::visibilityChanged, this, [this] {
+        if (CTessarel4View* view = GetView())
+            view->m_bGraphShown = !m_graphDock->isHidden();
+        UpdateCommandUI();
+    });
+}
+
+void CMainFrame::OnViewPopulationGraph()
+{
+    m_graphDock->setVisible(m_graphDock->isHidden());
+    if (CTessarel4View* view = GetView())
+        view->m_bGraphShown = !m_graphDock->isHidden();
+    m_graph->Refresh();
 }
 
 void CMainFrame::InitialUpdateFrame()
 {
     CFrameWnd::InitialUpdateFrame();
+    if (CTessarel4View* view = GetView())
+        m_graph->SetSource(&view->m_series, &view->m_seriesLock);
     // The toolbar shows the enabling and checks from the start, not from the first command.
     UpdateCommandUI();
 }

@@ -72,10 +72,12 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         } else {
             OpenGridFile(local, view->m_pGrid);
         }
+        view->GridChanged(true);
         return true;
     } catch (const CPartialReadError& e) {
         reason = QString::fromLocal8Bit(e.what());
         SetReadPartial();
+        view->GridChanged(true);
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());
     } catch (const std::bad_alloc& e) {

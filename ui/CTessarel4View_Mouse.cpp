@@ -17,8 +17,10 @@ void CTessarel4View::OnLButtonDown(unsigned, QPoint point)
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
+        SetCellCounted(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
         DrawCell(cell.x(), cell.y(), m_nInputState);
+        if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
 }
 
@@ -27,8 +29,10 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
     const QPoint cell = CellFromPoint(point);
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
+        SetCellCounted(cell.x(), cell.y(), Empty);
         DrawCell(cell.x(), cell.y(), Empty);
+        if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
 }
 
@@ -41,10 +45,10 @@ void CTessarel4View::OnMouseMove(unsigned nFlags, QPoint point)
     if (IsGridBusy() || cell == m_ptLastCell || !CellInGrid(cell))
         return;
     if (nFlags & MK_LBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
+        SetCellCounted(cell.x(), cell.y(), static_cast<CellState>(m_nInputState));
         DrawCell(cell.x(), cell.y(), m_nInputState);
     } else if (nFlags & MK_RBUTTON) {
-        m_pGrid->SetCell(cell.x(), cell.y(), Empty);
+        SetCellCounted(cell.x(), cell.y(), Empty);
         DrawCell(cell.x(), cell.y(), Empty);
     }
     if (CMainFrame* frame = GetParentFrame())

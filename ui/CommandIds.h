@@ -16,6 +16,8 @@ enum CommandId : int {
     IDD_RANDOM_INPUT = 141,
     IDD_IMPORT = 144,
     IDD_EXPORT = 145,
+    IDD_GOTO_GENERATION = 150,
+    IDD_IDENTIFY = 151,
 
     // The program's own commands
     ID_FILE_EXPORT = 32771,
@@ -36,6 +38,13 @@ enum CommandId : int {
     ID_EVOLUTION_N = 32786,
     ID_EVOLUTION_INFINITY = 32787,
     ID_VIEW_RESIZEFIT = 32788,
+    // Run insight: the run's speed, settlement, jumps, Identify and the population graph.
+    ID_RUN_FASTER = 32900,
+    ID_RUN_SLOWER = 32901,
+    ID_EVOLUTION_STOPSETTLED = 32902,
+    ID_EVOLUTION_GOTO = 32903,
+    ID_EVOLUTION_IDENTIFY = 32904,
+    ID_VIEW_POPULATION_GRAPH = 32905,
 
     // Framework commands
     ID_FILE_NEW = 57600,
@@ -67,6 +76,7 @@ enum CommandId : int {
     ID_INDICATOR_GENERATION = 61205,
     ID_INDICATOR_DENSITY = 61206,
     ID_INDICATOR_TOPOLOGY = 61207,
+    ID_INDICATOR_POPULATION = 61208,
 
     // Dialog controls
     IDOK = 1,
@@ -98,4 +108,7 @@ enum CommandId : int {
     IDC_SPACE_LETTER = 1038, // Export
     IDC_LIFE_LETTER = 1039,
     IDC_CUT_MARGIN = 1040,
+    IDC_GOTO_GENERATION = 1050,
+    IDC_IDENTIFY_TEXT = 1051,
+    IDC_IDENTIFY_PICTURE = 1052,
 };

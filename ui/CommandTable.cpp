@@ -46,12 +46,29 @@ const CommandInfo kCommands[] = {
         &CTessarel4View::OnInputWallLife, &CTessarel4View::OnUpdateInputWallLife },
     { ID_INPUT_RANDOM, "Input &Random", nullptr, "Input Life Random\nInput Random", -1,
         &CTessarel4View::OnInputRandom, &CTessarel4View::OnUpdateGeneral },
-    { ID_EVOLUTION_1, "&Evolution 1", nullptr, "Life Evoluve 1 Generation\n1", 6,
+    { ID_EVOLUTION_1, "&Evolution 1", "Space", "Life Evoluve 1 Generation\n1", 6,
         &CTessarel4View::OnEvolution1, &CTessarel4View::OnUpdateGeneral },
-    { ID_EVOLUTION_N, "Evolution &N", nullptr, "Life Evoluve N Generations\nN", 7,
+    { ID_EVOLUTION_N, "Evolution &N", "Tab", "Life Evoluve N Generations\nN", 7,
         &CTessarel4View::OnEvolutionN, &CTessarel4View::OnUpdateGeneral },
-    { ID_EVOLUTION_INFINITY, "Evolution &Infinity", nullptr, "Continue Life Evoluve Infinity\nInfinity", 8,
+    { ID_EVOLUTION_INFINITY, "Evolution &Infinity", "Return", "Continue Life Evoluve Infinity\nInfinity", 8,
         &CTessarel4View::OnEvolutionInfinity, &CTessarel4View::OnUpdateEvolutionInfinity },
+    // Run insight: the speed changes while the grid runs; Stop When Settled is read by each tick.
+    { ID_RUN_FASTER, "Run &Faster", "+",
+        "Run faster: the next Play Speed, then more generations per tick\nFaster", -1,
+        &CTessarel4View::OnRunFaster, &CTessarel4View::OnUpdateRunSpeed },
+    { ID_RUN_SLOWER, "Run S&lower", "-",
+        "Run slower: fewer generations per tick, then the next Play Speed\nSlower", -1,
+        &CTessarel4View::OnRunSlower, &CTessarel4View::OnUpdateRunSpeed },
+    { ID_EVOLUTION_STOPSETTLED, "Stop When &Settled", nullptr,
+        "Stop Evolution Infinity when the grid is empty, still or periodic\nStop When Settled", -1,
+        &CTessarel4View::OnStopWhenSettled, &CTessarel4View::OnUpdateStopWhenSettled },
+    { ID_EVOLUTION_GOTO, "&Go To Generation...", "Ctrl+G", "Run the grid to a generation\nGo To Generation",
+        -1, &CTessarel4View::OnGoToGeneration, &CTessarel4View::OnUpdateGeneral },
+    { ID_EVOLUTION_IDENTIFY, "I&dentify", nullptr, "Tell what the pattern of the grid is\nIdentify", -1,
+        &CTessarel4View::OnIdentify, &CTessarel4View::OnUpdateGeneral },
+    { ID_VIEW_POPULATION_GRAPH, "&Population Graph", nullptr,
+        "Show or hide the graph of population, births and deaths\nPopulation Graph", -1,
+        &CMainFrame::OnViewPopulationGraph, &CTessarel4View::OnUpdatePopulationGraph },
     { ID_PROPERTY, "&Property", nullptr, "Property\nProperty", -1, &CTessarel4View::OnProperty,
         &CTessarel4View::OnUpdateGeneral },
     { ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar\nToggle ToolBar", -1,
@@ -71,9 +88,11 @@ constexpr int kTemporaryMenu[] = { ID_TEMP_SAVE, ID_TEMP_LOAD };
 constexpr int kOperationMenu[]
     = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0, ID_OP_MOVE };
 constexpr int kInputMenu[] = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, 0, ID_INPUT_RANDOM };
-constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
+constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY, 0, ID_RUN_FASTER,
+    ID_RUN_SLOWER, ID_EVOLUTION_STOPSETTLED, 0, ID_EVOLUTION_GOTO, ID_EVOLUTION_IDENTIFY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
-constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT };
+constexpr int kViewMenu[]
+    = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT, 0, ID_VIEW_POPULATION_GRAPH };
 constexpr int kHelpMenu[] = { ID_APP_ABOUT };
 
 const MenuInfo kMenus[] = {

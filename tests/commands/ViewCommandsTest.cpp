@@ -30,9 +30,10 @@
 
 namespace {
 
-// What stays available while the grid runs: the run itself, the input states and Exit.
-const int kRunCommands[]
-    = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_APP_EXIT };
+// What stays available while the grid runs: the run itself, its speed and settlement stop, the
+// input states, the population graph and Exit.
+const int kRunCommands[] = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE,
+    ID_APP_EXIT, ID_RUN_FASTER, ID_RUN_SLOWER, ID_EVOLUTION_STOPSETTLED, ID_VIEW_POPULATION_GRAPH };
 
 bool IsRunCommand(int id)
 {
@@ -317,7 +318,8 @@ void ViewCommandsTest::tempSaveAndLoad()
     QCOMPARE(loaded.m_generation, 12);
     QCOMPARE(Cells(loaded), saved);
     QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("       12"));
-    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.000%"));
+    // The loaded grid's own share: five live cells of 1200.
+    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.416%"));
     QCOMPARE(m_view->GetTotalSize(), QSize(40 * 8, 30 * 8));
 
     // The copy stays for further loads, also after New.

@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,9 +50,10 @@ void MainFrameTest::menuBarIsTheTable()
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
         "&Input: &Life|&Wall|W&all Life|-|Input &Random\n"
-        "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
+        "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity|-|Run &Faster|Run S&lower|Stop When "
+        "&Settled|-|&Go To Generation...|I&dentify\n"
         "&Property: &Property\n"
-        "&View: &Toolbar|&Status Bar|-|&Resize Fit\n"
+        "&View: &Toolbar|&Status Bar|-|&Resize Fit|-|&Population Graph\n"
         "&Help: &About Tessarel");
     QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
 
@@ -89,7 +91,10 @@ void MainFrameTest::toolbarButtonsAndTips()
     QVERIFY(w.started);
     QToolBar* bar = w.Frame()->GetToolBar();
     const QList<QAction*> buttons = bar->actions();
-    QCOMPARE(buttons.size(), 13);
+    // The thirteen of the table, then a separator and the speed control.
+    QCOMPARE(buttons.size(), 15);
+    QVERIFY(buttons[13]->isSeparator());
+    QCOMPARE(bar->widgetForAction(buttons[14]), static_cast<QWidget*>(w.Frame()->GetSpeedControl()));
     const struct {
         int id;
         const char* tooltip;
