@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -314,6 +315,10 @@ void CMainFrame::UpdateCommandUI()
         const QSignalBlocker blocker(m_speedControl);
         m_speedControl->setCurrentIndex(view->SpeedLevel());
     }
+    if (view && m_skipControl && m_skipControl->value() != view->m_nSkip) {
+        const QSignalBlocker blocker(m_skipControl);
+        m_skipControl->setValue(view->m_nSkip);
+    }
 }
 
 void CMainFrame::CreateSpeedControl()
@@ -332,6 +337,18 @@ void CMainFrame::CreateSpeedControl()
     connect(m_speedControl, &QComboBox::currentIndexChanged, this, [this](int level) {
         if (CTessarel4View* view = GetView())
             view->SetSpeedLevel(level);
+    });
+    // N, generations per Evolution N and per tick, within the Property dialog's range.
+    m_skipControl = new QSpinBox(m_toolBar);
+    m_skipControl->setObjectName(QStringLiteral("SkipControl"));
+    m_skipControl->setRange(1, 100);
+    m_skipControl->setPrefix(QStringLiteral("N "));
+    m_skipControl->setToolTip(QStringLiteral("Skip N: generations per Evolution N and per tick"));
+    m_skipControl->setFocusPolicy(Qt::ClickFocus);
+    m_toolBar->addWidget(m_skipControl);
+    connect(m_skipControl, &QSpinBox::valueChanged, this, [this](int n) {
+        if (CTessarel4View* view = GetView())
+            view->m_nSkip = n;
     });
 }
 

@@ -18,6 +18,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QSpinBox;
 class QStatusBar;
 class QToolBar;
 
@@ -59,6 +60,7 @@ public:
     QDockWidget* GetGraphDock() const { return m_graphDock; }
     CPopulationGraph* GetGraph() const { return m_graph; }
     QComboBox* GetSpeedControl() const { return m_speedControl; }
+    QSpinBox* GetSkipControl() const { return m_skipControl; }
     QStatusBar* GetStatusBar() const { return m_statusBar; }
 
     bool m_bShown = false;
@@ -92,4 +94,5 @@ private:
     QDockWidget* m_graphDock = nullptr;
     CPopulationGraph* m_graph = nullptr;
     QComboBox* m_speedControl = nullptr;
+    QSpinBox* m_skipControl = nullptr;
 };

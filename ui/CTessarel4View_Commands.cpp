@@ -127,6 +127,9 @@ void Property(CTessarel4View& view)
     CPropertyDlg dlg(
         view.m_pGrid.get(), &view.m_nCellSize, &view.m_nSpeed, &view.m_nSkip, &view.m_bDrawLine, &view);
     if (dlg.DoModal() == IDOK) {
+        // A Play Speed other than the fastest drops the extra generations per tick.
+        if (view.m_nSpeed != 0)
+            view.m_nSpeedBoost = 0;
         view.GridChanged(); // the size or the rule may have changed
         view.OnInitialUpdate();
     }

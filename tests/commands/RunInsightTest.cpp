@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -355,6 +356,13 @@ void RunInsightTest::runKeysAndSpeedControl()
     QCOMPARE(m_view->TickSteps(), 7);
     Key(Qt::Key_Minus);
     QCOMPARE(m_view->m_nSpeed, 4); // the slowest stays
+    // N on the toolbar, while running too.
+    QSpinBox* skip = m_frame->GetSkipControl();
+    QCOMPARE(skip->value(), 7);
+    QVERIFY(skip->isEnabled());
+    skip->setValue(30);
+    QCOMPARE(m_view->m_nSkip, 30);
+    QCOMPARE(m_view->TickSteps(), 30);
     // Space and Tab wait while running; Return stops.
     const std::int64_t generation = Grid().m_generation;
     Key(Qt::Key_Space);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
@@ -91,10 +92,11 @@ void MainFrameTest::toolbarButtonsAndTips()
     QVERIFY(w.started);
     QToolBar* bar = w.Frame()->GetToolBar();
     const QList<QAction*> buttons = bar->actions();
-    // The thirteen of the table, then a separator and the speed control.
-    QCOMPARE(buttons.size(), 15);
+    // The thirteen of the table, then a separator, the speed control and N.
+    QCOMPARE(buttons.size(), 16);
     QVERIFY(buttons[13]->isSeparator());
     QCOMPARE(bar->widgetForAction(buttons[14]), static_cast<QWidget*>(w.Frame()->GetSpeedControl()));
+    QCOMPARE(bar->widgetForAction(buttons[15]), static_cast<QWidget*>(w.Frame()->GetSkipControl()));
     const struct {
         int id;
         const char* tooltip;
