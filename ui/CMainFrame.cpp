@@ -110,7 +110,12 @@ CMainFrame::CMainFrame()
     resize(800, 600);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The dock hides while the window's children go, after this object has become a QWidget.
+    if (m_graphDock)
+        disconnect(m_graphDock, nullptr, this, nullptr);
+}
 
 bool CMainFrame::LoadFrame()
 {
