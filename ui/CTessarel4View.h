@@ -166,6 +166,8 @@ private:
     // The steps of Evolution 1, N and a tick, watched (the graph's samples, the settlement
     // watch) when bWatch; on the worker's thread for a tick or N too large to run at once.
     std::int64_t StepGrid(std::int64_t steps, CEvolvePoller* poller, bool bWatch);
+    // A tick's steps, as StepGrid.
+    void RunTick(std::int64_t steps, CEvolvePoller* poller, bool bWatch);
     // After steps: the live count from the step's density, the panes and a repaint.
     void AfterSteps();
     // Evolution Infinity ends at a settled state when asked to, with the message.

@@ -244,6 +244,21 @@ std::int64_t CTessarel4View::StepGrid(std::int64_t steps, CEvolvePoller* poller,
         [this](const CCellGrid& grid, const StepChange& change) { AddSample(grid, change); }, poller);
 }
 
+void CTessarel4View::RunTick(std::int64_t steps, CEvolvePoller* poller, bool bWatch)
+{
+    // Without the graph, a long tick (the speeds past the fastest Play Speed) watches only its last
+    // generations, enough for the detector to see any period it looks for, and runs the rest on
+    // the faster blocked step.
+    constexpr std::int64_t kSettleWatch = 2 * CSettlementDetector::kDefaultMaxPeriod + 2;
+    if (bWatch && !m_bGraphShown && steps > kSettleWatch) {
+        const std::int64_t plain = steps - kSettleWatch;
+        if (m_pGrid->Evolve(plain, poller) < plain)
+            return;
+        steps = kSettleWatch;
+    }
+    StepGrid(steps, poller, bWatch);
+}
+
 void CTessarel4View::AddSample(const CCellGrid& grid, const StepChange& change)
 {
     std::lock_guard lock(m_seriesLock);
@@ -396,12 +411,12 @@ void CTessarel4View::OnTimer(int)
     const std::int64_t steps = TickSteps();
     const bool bWatch = m_bStopWhenSettled || m_bGraphShown;
     if (IsImmediate(steps)) {
-        StepGrid(steps, nullptr, bWatch);
+        RunTick(steps, nullptr, bWatch);
         AfterSteps();
         StopIfSettled();
         return;
     }
-    m_worker.Start([this, steps, bWatch](CEvolvePoller& poller) { StepGrid(steps, &poller, bWatch); },
+    m_worker.Start([this, steps, bWatch](CEvolvePoller& poller) { RunTick(steps, &poller, bWatch); },
         [this] {
             AfterSteps();
             AfterWork();

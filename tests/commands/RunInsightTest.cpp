@@ -73,6 +73,7 @@ private Q_SLOTS:
     void graphFillsWhileRunningAndAfterGoTo();
     void graphThinsALongRunAndHovers();
     void stopWhenSettledStopsABlinkerField();
+    void stopWhenSettledAtTheFastestSpeeds();
     void goToFieldNamesTheAllowedRange_data();
     void goToFieldNamesTheAllowedRange();
     void goToCancelLeavesAGenerationReached();
@@ -225,6 +226,23 @@ void RunInsightTest::stopWhenSettledStopsABlinkerField()
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->m_bRunning, 5000);
     QCOMPARE(
         m_frame->GetPaneText(0), QStringLiteral("Periodic with period 2 from generation %1").arg(edited));
+}
+
+void RunInsightTest::stopWhenSettledAtTheFastestSpeeds()
+{
+    // 100 x 1024 generations a tick: the tick watches only its last 2002 generations, and still
+    // stops the run after its first tick, the grid at a whole tick.
+    PlaceRows(Grid(), 20, 20, { "OOO" });
+    m_view->GridChanged();
+    m_view->m_nSkip = 100;
+    m_view->SetSpeedLevel(CTessarel4View::kSpeedLevels - 1);
+    QCOMPARE(m_view->TickSteps(), 102400);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->m_bRunning, 10000);
+    m_view->WaitForWork();
+    QCOMPARE(Grid().m_generation, 102400);
+    QCOMPARE(m_frame->GetPaneText(0), QStringLiteral("Periodic with period 2 from generation 100398"));
+    QCOMPARE(m_view->Population(), 3);
 }
 
 void RunInsightTest::goToFieldNamesTheAllowedRange_data()
