@@ -146,7 +146,7 @@ void CMainFrame::CreateActions()
         action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
         action->setData(info.id);
         if (info.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(info.shortcut)));
         if (info.image >= 0)
             action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(info.image))));
         action->setIconVisibleInMenu(false);

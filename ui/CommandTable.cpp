@@ -53,10 +53,10 @@ const CommandInfo kCommands[] = {
     { ID_EVOLUTION_INFINITY, "Evolution &Infinity", "Return", "Continue Life Evoluve Infinity\nInfinity", 8,
         &CTessarel4View::OnEvolutionInfinity, &CTessarel4View::OnUpdateEvolutionInfinity },
     // Run insight: the speed changes while the grid runs; Stop When Settled is read by each tick.
-    { ID_RUN_FASTER, "Run &Faster", "+",
+    { ID_RUN_FASTER, "Run &Faster", "+; Shift++; Num++",
         "Run faster: the next Play Speed, then more generations per tick\nFaster", -1,
         &CTessarel4View::OnRunFaster, &CTessarel4View::OnUpdateRunSpeed },
-    { ID_RUN_SLOWER, "Run S&lower", "-",
+    { ID_RUN_SLOWER, "Run S&lower", "-; Num+-",
         "Run slower: fewer generations per tick, then the next Play Speed\nSlower", -1,
         &CTessarel4View::OnRunSlower, &CTessarel4View::OnUpdateRunSpeed },
     { ID_EVOLUTION_STOPSETTLED, "Stop When &Settled", nullptr,

@@ -22,7 +22,7 @@ using CommandUpdate = void (CTessarel4View::*)(CCmdUI&) const;
 struct CommandInfo {
     int id;
     const char* text; // menu text with mnemonic and, after a tab, the shortcut text
-    const char* shortcut; // key sequence in portable form, or nullptr
+    const char* shortcut; // key sequence in portable form ("; " between alternatives), or nullptr
     const char* prompt;
     int image; // index in the toolbar strip, or -1
     CommandHandler handler;

@@ -366,6 +366,14 @@ void RunInsightTest::runKeysAndSpeedControl()
     QCOMPARE(m_view->TickSteps(), 7 * 1024);
     Key(Qt::Key_Minus);
     QCOMPARE(m_view->TickSteps(), 7 * 512);
+    // As the keyboard sends them: '+' with Shift on most layouts, and the keypad's keys.
+    QTest::keyClick(m_frame, Qt::Key_Plus, Qt::ShiftModifier);
+    QCOMPARE(m_view->TickSteps(), 7 * 1024);
+    QTest::keyClick(m_frame, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(m_view->TickSteps(), 7 * 512);
+    QTest::keyClick(m_frame, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(m_view->TickSteps(), 7 * 1024);
+    Key(Qt::Key_Minus);
     // The toolbar control sets the speed while the grid runs, and the Property dialog's speed
     // follows.
     speed->setCurrentIndex(0);
