@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -368,9 +369,17 @@ void CMainFrame::CreateGraphDock()
     auto* logScale = new QCheckBox(QStringLiteral("Log scale"), content);
     logScale->setObjectName(QStringLiteral("LogScale"));
     logScale->setFocusPolicy(Qt::NoFocus);
+    auto* wholeRun = new QCheckBox(QStringLiteral("Whole run"), content);
+    wholeRun->setObjectName(QStringLiteral("WholeRun"));
+    wholeRun->setFocusPolicy(Qt::NoFocus);
+    auto* options = new QHBoxLayout;
+    options->addWidget(logScale);
+    options->addWidget(wholeRun);
+    options->addStretch(1);
     layout->addWidget(m_graph, 1);
-    layout->addWidget(logScale);
+    layout->addLayout(options);
     connect(logScale, &QCheckBox::toggled, m_graph, &CPopulationGraph::SetLogScale);
+    connect(wholeRun, &QCheckBox::toggled, m_graph, &CPopulationGraph::SetWholeRun);
     m_graphDock->setWidget(content);
     addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
     m_graphDock->hide();

@@ -49,6 +49,19 @@ void CPopulationGraph::SetLogScale(bool bLog)
     update();
 }
 
+void CPopulationGraph::SetWholeRun(bool bWhole)
+{
+    m_bWholeRun = bWhole;
+    update();
+}
+
+std::pair<std::size_t, std::size_t> CPopulationGraph::VisibleBuckets() const
+{
+    const std::size_t count = m_buckets.size();
+    const auto width = static_cast<std::size_t>(std::max(1, PlotRect().width()));
+    return { m_bWholeRun || count <= width ? 0 : count - width, count };
+}
+
 void CPopulationGraph::Refresh()
 {
     if (!m_pSeries || !m_pLock)
@@ -85,13 +98,15 @@ const CPopulationSeries::Bucket* CPopulationGraph::BucketAt(int x) const
     const QRect plot = PlotRect();
     if (m_buckets.empty() || x < plot.left() || x > plot.right())
         return nullptr;
-    const std::int64_t first = m_buckets.front().firstGeneration;
-    const std::int64_t last = m_buckets.back().lastGeneration;
-    const double share = plot.width() > 0 ? double(x - plot.left()) / plot.width() : 0.0;
+    const auto [begin, end] = VisibleBuckets();
+    const std::int64_t first = m_buckets[begin].firstGeneration;
+    const std::int64_t last = m_buckets[end - 1].lastGeneration;
+    // The plot's first and last pixels are the axis's first and last generations.
+    const double share = plot.width() > 1 ? double(x - plot.left()) / (plot.width() - 1) : 0.0;
     const auto generation = static_cast<std::int64_t>(std::llround(first + share * double(last - first)));
-    auto it = std::lower_bound(m_buckets.begin(), m_buckets.end(), generation,
+    auto it = std::lower_bound(m_buckets.begin() + begin, m_buckets.begin() + end, generation,
         [](const CPopulationSeries::Bucket& b, std::int64_t g) { return b.lastGeneration < g; });
-    return it == m_buckets.end() ? &m_buckets.back() : &*it;
+    return it == m_buckets.begin() + end ? &m_buckets[end - 1] : &*it;
 }
 
 QString CPopulationGraph::HoverText(int x) const
@@ -118,8 +133,9 @@ void CPopulationGraph::paintEvent(QPaintEvent*)
         dc.drawText(plot, Qt::AlignCenter, QStringLiteral("Run the grid to see its population"));
         return;
     }
-    const std::int64_t first = m_buckets.front().firstGeneration;
-    const std::int64_t last = m_buckets.back().lastGeneration;
+    const auto [begin, end] = VisibleBuckets();
+    const std::int64_t first = m_buckets[begin].firstGeneration;
+    const std::int64_t last = m_buckets[end - 1].lastGeneration;
     const double span = std::max<double>(1.0, double(last - first));
     const auto xOf = [&](std::int64_t g) { return plot.left() + (double(g - first) / span) * plot.width(); };
 
@@ -127,7 +143,7 @@ void CPopulationGraph::paintEvent(QPaintEvent*)
     const auto draw = [&](auto member, const QColor& colour) {
         QPainterPath upper;
         QPainterPath lower;
-        for (std::size_t i = 0; i < m_buckets.size(); ++i) {
+        for (std::size_t i = begin; i < end; ++i) {
             const auto& b = m_buckets[i];
             const auto& range = b.*member;
             const double x0 = xOf(b.firstGeneration);
@@ -136,7 +152,7 @@ void CPopulationGraph::paintEvent(QPaintEvent*)
             const QPointF top1(x1, ScaleY(range.max, m_nPeak, plot));
             const QPointF low0(x0, ScaleY(range.min, m_nPeak, plot));
             const QPointF low1(x1, ScaleY(range.min, m_nPeak, plot));
-            if (i == 0) {
+            if (i == begin) {
                 upper.moveTo(top0);
                 lower.moveTo(low0);
             } else {

@@ -1,5 +1,6 @@
 // The population graph: population, births and deaths of the run so far (CPopulationSeries),
-// the generation axis spanning the whole run and following it as it grows, linear or log scale.
+// linear or log scale. The generation axis scrolls with the run, one bucket of the series a pixel
+// (one generation, until the series is thinned), or spans the whole run.
 // Hovering shows the generation (or the generations of a thinned bucket) and the values there.
 // It reads the series under its lock, a few times a second while shown, and only when it changed.
 #pragma once
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -22,6 +24,10 @@ public:
     void SetSource(const CPopulationSeries* series, std::mutex* lock);
     void SetLogScale(bool bLog);
     bool IsLogScale() const { return m_bLog; }
+    // The whole run on the axis instead of its latest part.
+    void SetWholeRun(bool bWhole);
+    // The buckets on the axis now: the latest ones, as many as the plot is wide, or all.
+    std::pair<std::size_t, std::size_t> VisibleBuckets() const;
     // Takes the series as it is now (the timer does this while the graph shows).
     void Refresh();
     // The buckets drawn, as last taken.
@@ -47,6 +53,7 @@ private:
     std::vector<CPopulationSeries::Bucket> m_buckets;
     std::int64_t m_nPeak = 0;
     bool m_bLog = false;
+    bool m_bWholeRun = false;
     int m_nHoverX = -1;
     QTimer* m_pTimer = nullptr;
 };

@@ -176,6 +176,17 @@ void RunInsightTest::graphThinsALongRunAndHovers()
     QCOMPARE(shown.front().population.max, 5);
 
     graph->resize(400, 200);
+    // Scrolling: the latest buckets, one a pixel, up to the last generation.
+    const auto [begin, end] = graph->VisibleBuckets();
+    QVERIFY(begin > 0);
+    QCOMPARE(end, shown.size());
+    QVERIFY(int(end - begin) <= graph->width());
+    QString right;
+    for (int x = graph->width(); right.isEmpty() && x > 0; --x)
+        right = graph->HoverText(x);
+    QVERIFY2(right.contains(QStringLiteral("-10000:")), qPrintable(right));
+    graph->SetWholeRun(true);
+    QCOMPARE(graph->VisibleBuckets().first, std::size_t(0));
     // The first point from the left that shows anything shows the start of the run.
     QString left;
     for (int x = 0; left.isEmpty() && x < graph->width(); ++x)
