@@ -2,24 +2,64 @@
 
 #include <algorithm>
 
-CellCounts CountCells(const CCellGrid& grid)
+namespace {
+
+// Adds the number of cells of each state 1..4 in one column to totals[1..4]. Byte counters in
+// sixteen lanes, emptied before they can overflow, let the compiler compare 16 cells at a time:
+// the window counts the whole grid after every open and edit command, up to 32000 x 32000.
+void CountColumn(const std::uint8_t* column, std::int32_t height, std::int64_t* totals)
 {
-    CellCounts counts;
-    std::int64_t walls = 0;
-    std::int64_t wallLife = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y) {
-            const std::uint8_t s = column[y];
-            counts.live += IsLive(s);
-            walls += s == Wall;
-            wallLife += s == WallLife;
+    constexpr int kLanes = 16;
+    constexpr int kBlock = 255 * kLanes;
+    std::int32_t y = 0;
+    while (y < height) {
+        const std::int32_t end = std::min(height, y + kBlock);
+        std::uint8_t newborn[kLanes] = {}, survivor[kLanes] = {}, wall[kLanes] = {}, wallLife[kLanes] = {};
+        for (; y + kLanes <= end; y += kLanes) {
+            for (int k = 0; k < kLanes; ++k) {
+                const std::uint8_t s = column[y + k];
+                newborn[k] += s == Newborn;
+                survivor[k] += s == Survivor;
+                wall[k] += s == Wall;
+                wallLife[k] += s == WallLife;
+            }
+        }
+        for (int k = 0; k < kLanes; ++k) {
+            totals[Newborn] += newborn[k];
+            totals[Survivor] += survivor[k];
+            totals[Wall] += wall[k];
+            totals[WallLife] += wallLife[k];
+        }
+        for (; y < end; ++y) {
+            if (column[y] >= Newborn && column[y] <= WallLife)
+                ++totals[column[y]];
         }
     }
-    counts.nonWall = std::int64_t(grid.m_width) * grid.m_height - walls;
-    counts.walls = walls + wallLife > 0;
+}
+
+} // namespace
+
+CellCounts CountCells(const CCellGrid& grid)
+{
+    std::int64_t totals[WallLife + 1] = {};
+    for (std::int32_t x = 0; x < grid.m_width; ++x)
+        CountColumn(grid.Column(x), grid.m_height, totals);
+    CellCounts counts;
+    counts.live = totals[Newborn] + totals[Survivor] + totals[WallLife];
+    counts.nonWall = std::int64_t(grid.m_width) * grid.m_height - totals[Wall];
+    counts.walls = totals[Wall] + totals[WallLife] > 0;
+    counts.wallLife = totals[WallLife];
     return counts;
 }
+
+double StepDensity(const CellCounts& counts)
+{
+    const std::int64_t changing = counts.nonWall - counts.wallLife;
+    return changing ? static_cast<double>(counts.live - counts.wallLife) / static_cast<double>(changing)
+                    : 0.0;
+}
+
+double StepDensity(const CCellGrid& grid) { return StepDensity(CountCells(grid)); }
 
 double LiveDensity(const CCellGrid& grid)
 {

@@ -2,10 +2,10 @@
 
 #include "CCellGrid.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
-
 
 namespace {
 constexpr int kProgressDelayMs = 500;
@@ -79,9 +79,11 @@ void CGridWorker::StopAndWait()
     Finish(m_nSerial);
 }
 
-void CGridWorker::Run(const QString& label, Job job, bool bCancel, QWidget* parent)
+void CGridWorker::Run(const QString& label, Job job, bool bCancel, QWidget* parent, ProgressText text)
 {
     QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
     m_bBlocking = true;
     Q_EMIT blockingChanged(true);
     Start(std::move(job), [&loop] { loop.quit(); });
@@ -102,12 +104,14 @@ void CGridWorker::Run(const QString& label, Job job, bool bCancel, QWidget* pare
         m_pProgress->show();
     });
     QTimer progress;
-    connect(&progress, &QTimer::timeout, this, [this] {
+    connect(&progress, &QTimer::timeout, this, [this, &text, &clock] {
         const std::int64_t total = m_nTotal;
         if (m_pProgress && m_pProgress->wasCanceled())
             RequestStop();
         if (!m_pProgress || total <= 0)
             return;
+        if (text)
+            m_pProgress->setLabelText(text(m_nDone, total, clock.elapsed() / 1000.0));
         // The dialog counts in int: per mille of the whole.
         m_pProgress->setMaximum(1000);
         m_pProgress->setValue(static_cast<int>(m_nDone * 1000 / total));

@@ -25,6 +25,8 @@ class CGridWorker : public QObject, private CEvolvePoller {
 public:
     // Runs on the worker's thread; polls the poller it is given between generations.
     using Job = std::function<void(CEvolvePoller& poller)>;
+    // The progress dialog's text from what the job last polled and the seconds since it began.
+    using ProgressText = std::function<QString(std::int64_t done, std::int64_t total, double seconds)>;
 
     explicit CGridWorker(QObject* parent = nullptr);
     // Asks a running job to stop and waits for it; its done function is not called.
@@ -35,8 +37,9 @@ public:
     void Start(Job job, std::function<void()> done);
     // Runs the job and returns once it ended, the window's events going on meanwhile. After half
     // a second a progress dialog with `label` shows, with Cancel when bCancel (Cancel stops the
-    // job at its next poll). An exception of the job is thrown here.
-    void Run(const QString& label, Job job, bool bCancel, QWidget* parent);
+    // job at its next poll). An exception of the job is thrown here. `text`, when given, rewrites
+    // the label as the job goes on.
+    void Run(const QString& label, Job job, bool bCancel, QWidget* parent, ProgressText text = {});
 
     bool IsBusy() const { return m_thread.joinable(); }
     // True during Run: the window waits for the job.
@@ -72,4 +75,3 @@ private:
     bool m_bBlocking = false;
     QProgressDialog* m_pProgress = nullptr;
 };
-

@@ -7,6 +7,7 @@
 #include "CDocument.h"
 #include "CFileDialog.h"
 #include "CPatternInfoDlg.h"
+#include "CPopulationGraph.h"
 #include "CShortcutsDlg.h"
 #include "CTessarel4App.h"
 #include "CTessarel4Doc.h"
@@ -17,15 +18,21 @@
 #include "ToolbarImages.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -40,13 +47,25 @@ struct PaneInfo {
     const char* initialText;
 };
 
-const PaneInfo kIndicators[CMainFrame::kPaneCount] = {
+const PaneInfo kIndicators[CMainFrame::kPaneCount + 1] = {
     { ID_SEPARATOR, "Ready" },
     { ID_INDICATOR_CELL, "(     0,      0)" },
     { ID_INDICATOR_GENERATION, "0000000" },
     { ID_INDICATOR_DENSITY, "000.00%" },
     { ID_INDICATOR_TOPOLOGY, "PLAIN         " },
+    { ID_INDICATOR_POPULATION, "Pop 0" },
 };
+
+QString PopulationText(std::int64_t live) { return QStringLiteral("Pop %1").arg(live); }
+
+// The speed control's entries by speed level (CTessarel4View::SpeedLevel).
+QString SpeedText(int level)
+{
+    static const char* const kIntervals[] = { "4000 ms", "2000 ms", "500 ms", "100 ms", "50 ms" };
+    if (level < 5)
+        return QString::fromLatin1(kIntervals[level]);
+    return QStringLiteral("50 ms x%1").arg(1 << (level - 4));
+}
 
 QString Format(const char* format, int a, int b = 0)
 {
@@ -80,6 +99,9 @@ int PaneWidth(const QFontMetrics& metrics, int pane)
         for (const char* name : kTopologyNames)
             texts << QString::fromLatin1(name);
         break;
+    case CMainFrame::kPopulationPane: // every cell of a 32000 x 32000 grid
+        texts << QStringLiteral("Pop ") + digits(10);
+        break;
     default:
         break;
     }
@@ -97,7 +119,12 @@ CMainFrame::CMainFrame()
     resize(800, 600);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The dock hides while the window's children go, after this object has become a QWidget.
+    if (m_graphDock)
+        disconnect(m_graphDock, nullptr, this, nullptr);
+}
 
 bool CMainFrame::LoadFrame()
 {
@@ -113,6 +140,8 @@ int CMainFrame::OnCreate()
         return -1;
     if (!CreateStatusBar())
         return -1;
+    CreateSpeedControl();
+    CreateGraphDock();
     return 0;
 }
 
@@ -170,9 +199,6 @@ void CMainFrame::Connect(QAction* action, const CommandInfo& info, void (T::*han
                 if (bStep)
                     view->EndUndoStep();
             }
-            // Whatever the command did to the cells, what is derived from them follows.
-            if (view)
-                view->GridChanged();
         }
         // The rules read the run flag, the input state and the saved copy; and Qt toggles a
         // checkable action on trigger, so the update also puts back the check that counts.
@@ -228,11 +254,19 @@ bool CMainFrame::CreateStatusBar()
 {
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
-    for (int i = 0; i < kPaneCount; ++i) {
+    for (int i = 0; i <= kPopulationPane; ++i) {
         auto* pane = new QLabel(QString::fromLatin1(kIndicators[i].initialText), m_statusBar);
         pane->setObjectName(QStringLiteral("Pane%1").arg(i));
         if (i == 0) {
             m_statusBar->addWidget(pane, 1);
+        } else if (i == kPopulationPane) {
+            // The newest pane gives way in a narrow window rather than widen it: the frame keeps
+            // the smallest width it had with five.
+            pane->setMaximumWidth(PaneWidth(pane->fontMetrics(), i));
+            pane->setMinimumWidth(1);
+            pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_statusBar->addPermanentWidget(pane);
         } else {
             pane->setFixedWidth(PaneWidth(pane->fontMetrics(), i));
             pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -254,12 +288,12 @@ QAction* CMainFrame::GetAction(int nID) const
 
 QString CMainFrame::GetPaneText(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < kPaneCount && m_panes[nIndex] ? m_panes[nIndex]->text() : QString();
+    return nIndex >= 0 && nIndex <= kPopulationPane && m_panes[nIndex] ? m_panes[nIndex]->text() : QString();
 }
 
 void CMainFrame::SetPaneText(int nIndex, const QString& text)
 {
-    if (nIndex >= 0 && nIndex < kPaneCount && m_panes[nIndex])
+    if (nIndex >= 0 && nIndex <= kPopulationPane && m_panes[nIndex])
         m_panes[nIndex]->setText(text);
 }
 
@@ -275,6 +309,8 @@ void CMainFrame::UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid)
     }
     if (!grid)
         return;
+    if (const CTessarel4View* view = GetView(); view && view->GetGrid() == grid)
+        SetPaneText(kPopulationPane, PopulationText(view->Population()));
     SetPaneText(2, QString::asprintf("%9lld", static_cast<long long>(grid->m_generation)));
     double percent = grid->m_density * 100.0;
     SetPaneText(3,
@@ -299,11 +335,93 @@ void CMainFrame::UpdateCommandUI()
         if (bBlocked)
             cmdUI.Enable(false);
     }
+    // The speed control follows the view's speed, also when the Property dialog set it.
+    if (view && m_speedControl && m_speedControl->currentIndex() != view->SpeedLevel()) {
+        const QSignalBlocker blocker(m_speedControl);
+        m_speedControl->setCurrentIndex(view->SpeedLevel());
+    }
+    if (view && m_skipControl && m_skipControl->value() != view->m_nSkip) {
+        const QSignalBlocker blocker(m_skipControl);
+        m_skipControl->setValue(view->m_nSkip);
+    }
+}
+
+void CMainFrame::CreateSpeedControl()
+{
+    m_speedControl = new QComboBox(m_toolBar);
+    m_speedControl->setObjectName(QStringLiteral("SpeedControl"));
+    m_speedControl->setToolTip(QStringLiteral("Play Speed: ticks and generations per tick (+ and -)"));
+    m_speedControl->setStatusTip(QStringLiteral("Set how fast Evolution Infinity runs, also while it runs"));
+    // The keys stay with the window: Return, Space and Tab run the grid.
+    m_speedControl->setFocusPolicy(Qt::NoFocus);
+    for (int level = 0; level < CTessarel4View::kSpeedLevels; ++level)
+        m_speedControl->addItem(SpeedText(level));
+    m_speedControl->setCurrentIndex(2); // the view's first speed, 500 ms
+    m_toolBar->addSeparator();
+    m_toolBar->addWidget(m_speedControl);
+    connect(m_speedControl, &QComboBox::currentIndexChanged, this, [this](int level) {
+        if (CTessarel4View* view = GetView())
+            view->SetSpeedLevel(level);
+    });
+    // N, generations per Evolution N and per tick, within the Property dialog's range.
+    m_skipControl = new QSpinBox(m_toolBar);
+    m_skipControl->setObjectName(QStringLiteral("SkipControl"));
+    m_skipControl->setRange(1, 100);
+    m_skipControl->setPrefix(QStringLiteral("N "));
+    m_skipControl->setToolTip(QStringLiteral("Skip N: generations per Evolution N and per tick"));
+    m_skipControl->setFocusPolicy(Qt::ClickFocus);
+    m_toolBar->addWidget(m_skipControl);
+    connect(m_skipControl, &QSpinBox::valueChanged, this, [this](int n) {
+        if (CTessarel4View* view = GetView())
+            view->m_nSkip = n;
+    });
+}
+
+void CMainFrame::CreateGraphDock()
+{
+    m_graphDock = new QDockWidget(QStringLiteral("Population Graph"), this);
+    m_graphDock->setObjectName(QStringLiteral("PopulationGraphDock"));
+    auto* content = new QWidget(m_graphDock);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_graph = new CPopulationGraph(content);
+    auto* logScale = new QCheckBox(QStringLiteral("Log scale"), content);
+    logScale->setObjectName(QStringLiteral("LogScale"));
+    logScale->setFocusPolicy(Qt::NoFocus);
+    auto* wholeRun = new QCheckBox(QStringLiteral("Whole run"), content);
+    wholeRun->setObjectName(QStringLiteral("WholeRun"));
+    wholeRun->setFocusPolicy(Qt::NoFocus);
+    auto* options = new QHBoxLayout;
+    options->addWidget(logScale);
+    options->addWidget(wholeRun);
+    options->addStretch(1);
+    layout->addWidget(m_graph, 1);
+    layout->addLayout(options);
+    connect(logScale, &QCheckBox::toggled, m_graph, &CPopulationGraph::SetLogScale);
+    connect(wholeRun, &QCheckBox::toggled, m_graph, &CPopulationGraph::SetWholeRun);
+    m_graphDock->setWidget(content);
+    addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
+    m_graphDock->hide();
+    connect(m_graphDock, &QDockWidget::visibilityChanged, this, [this] {
+        if (CTessarel4View* view = GetView())
+            view->m_bGraphShown = !m_graphDock->isHidden();
+        UpdateCommandUI();
+    });
+}
+
+void CMainFrame::OnViewPopulationGraph()
+{
+    m_graphDock->setVisible(m_graphDock->isHidden());
+    if (CTessarel4View* view = GetView())
+        view->m_bGraphShown = !m_graphDock->isHidden();
+    m_graph->Refresh();
 }
 
 void CMainFrame::InitialUpdateFrame()
 {
     CFrameWnd::InitialUpdateFrame();
+    if (CTessarel4View* view = GetView())
+        m_graph->SetSource(&view->m_series, &view->m_seriesLock);
     // The toolbar shows the enabling and checks from the start, not from the first command.
     UpdateCommandUI();
 }

@@ -12,12 +12,16 @@
 #include <optional>
 
 class CCellGrid;
+class CPopulationGraph;
 class CTessarel4Doc;
 class CTessarel4View;
 struct CommandInfo;
 struct SaveFormat;
 class QAction;
+class QComboBox;
+class QDockWidget;
 class QLabel;
+class QSpinBox;
 class QStatusBar;
 class QToolBar;
 
@@ -25,6 +29,8 @@ class CMainFrame : public CFrameWnd {
     Q_OBJECT
 public:
     static constexpr int kPaneCount = 5;
+    // The sixth pane, after the five: the live cells of the grid.
+    static constexpr int kPopulationPane = 5;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -33,8 +39,9 @@ public:
     // Builds the bars; 0 on success, -1 fails the frame.
     int OnCreate();
 
-    // Writes panes 1 to 4 from the cell under the mouse (if given) and the grid; nothing
-    // before the window was first shown.
+    // Writes panes 1 to 4 from the cell under the mouse (if given) and the grid, and the
+    // population pane from the view when it is the view's grid; nothing before the window was
+    // first shown.
     void UpdateStatus(std::optional<QPoint> cell, const CCellGrid* grid);
     // Runs every command's update rule on its action (menu item and toolbar button): after
     // each command, when a menu opens, and when the grid's worker is done.
@@ -48,12 +55,17 @@ public:
     void OnViewToolbar();
     void OnViewStatusBar();
     void OnHelpShortcuts();
+    void OnViewPopulationGraph();
 
     CTessarel4View* GetView() const;
     QAction* GetAction(int nID) const;
     QString GetPaneText(int nIndex) const;
     void SetPaneText(int nIndex, const QString& text);
     QToolBar* GetToolBar() const { return m_toolBar; }
+    QDockWidget* GetGraphDock() const { return m_graphDock; }
+    CPopulationGraph* GetGraph() const { return m_graph; }
+    QComboBox* GetSpeedControl() const { return m_speedControl; }
+    QSpinBox* GetSkipControl() const { return m_skipControl; }
     QStatusBar* GetStatusBar() const { return m_statusBar; }
 
     bool m_bShown = false;
@@ -82,7 +94,13 @@ private:
     void CreateMenus();
     bool CreateToolBar();
     bool CreateStatusBar();
+    void CreateGraphDock();
+    void CreateSpeedControl();
 
     std::map<int, QAction*> m_actions;
-    QLabel* m_panes[kPaneCount] = {};
+    QLabel* m_panes[kPaneCount + 1] = {};
+    QDockWidget* m_graphDock = nullptr;
+    CPopulationGraph* m_graph = nullptr;
+    QComboBox* m_speedControl = nullptr;
+    QSpinBox* m_skipControl = nullptr;
 };

@@ -107,6 +107,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
         }
         m_info = std::move(opened.info);
         m_fileFormat = { opened.format, opened.bGzip };
+        view->GridChanged(true);
         return true;
     } catch (const CPatternError& e) {
         // Content of no known format, or a fault in it: nothing was changed.
@@ -114,6 +115,7 @@ bool CTessarel4Doc::ReadDocument(const QString& path, QString& reason)
     } catch (const CPartialReadError& e) {
         reason = QString::fromLocal8Bit(e.what());
         SetReadPartial();
+        view->GridChanged(true);
     } catch (const CFileException& e) {
         reason = QString::fromLocal8Bit(e.what());
     } catch (const std::bad_alloc& e) {

@@ -6,6 +6,7 @@
 #include "CTessarel4Doc.h"
 #include "CTileDC.h"
 #include "CUndoStep.h"
+#include "GridCells.h"
 #include "TileStrips.h"
 
 #include <algorithm>
@@ -38,8 +39,10 @@ CMainFrame* CTessarel4View::GetParentFrame() const
 
 void CTessarel4View::SetGrid(std::unique_ptr<CCellGrid> pGrid)
 {
-    if (pGrid)
-        m_pGrid = std::move(pGrid);
+    if (!pGrid)
+        return;
+    m_pGrid = std::move(pGrid);
+    GridChanged(true);
 }
 
 void CTessarel4View::ResetGrid()
@@ -50,7 +53,45 @@ void CTessarel4View::ResetGrid()
     m_selection.reset();
     m_paste.reset();
     m_pastePicture = QImage();
+    GridChanged(true);
     OnInitialUpdate();
+}
+
+void CTessarel4View::GridChanged(bool bNewHistory)
+{
+    m_bSummaryStale = true;
+    if (IsGridBusy())
+        return;
+    Recount();
+    m_watch.Reset();
+    if (bNewHistory) {
+        std::lock_guard lock(m_seriesLock);
+        m_series.Clear();
+    }
+    if (CMainFrame* frame = GetParentFrame())
+        frame->UpdateStatus(std::nullopt, m_pGrid.get());
+}
+
+void CTessarel4View::Recount()
+{
+    const CellCounts counts = CountCells(*m_pGrid);
+    m_nLive = counts.live;
+    m_nWallLife = counts.wallLife;
+    m_nChanging = counts.nonWall - counts.wallLife;
+    m_pGrid->m_density = StepDensity(counts);
+}
+
+void CTessarel4View::SetCellCounted(int x, int y, CellState state)
+{
+    const CellState old = m_pGrid->GetCell(x, y);
+    const auto fixed = [](CellState s) { return int(s == Wall || s == WallLife); };
+    m_nLive += int(IsLive(state)) - int(IsLive(old));
+    m_nWallLife += int(state == WallLife) - int(old == WallLife);
+    m_nChanging += fixed(old) - fixed(state);
+    m_pGrid->SetCell(x, y, state);
+    m_pGrid->m_density = m_nChanging ? double(m_nLive - m_nWallLife) / double(m_nChanging) : 0.0;
+    if (old != state)
+        m_watch.Reset();
 }
 
 void CTessarel4View::OnInitialUpdate()
@@ -107,7 +148,9 @@ void CTessarel4View::AfterWork()
 {
     if (IsGridBusy())
         return;
-    GridChanged();
+    // The job stepped, read or wrote the grid: the zoomed-out summary is made again when next
+    // needed. The counts and the run's watch are the job's own to keep (AfterSteps, the open).
+    m_bSummaryStale = true;
     if (std::exchange(m_bLayoutPending, false))
         OnInitialUpdate();
     else
@@ -119,10 +162,11 @@ void CTessarel4View::AfterWork()
     }
 }
 
-void CTessarel4View::RunOnWorker(const QString& label, CGridWorker::Job job, bool bCancel)
+void CTessarel4View::RunOnWorker(
+    const QString& label, CGridWorker::Job job, bool bCancel, CGridWorker::ProgressText text)
 {
     WaitForWork();
-    m_worker.Run(label, std::move(job), bCancel, this);
+    m_worker.Run(label, std::move(job), bCancel, this, std::move(text));
 }
 
 void CTessarel4View::WaitForWork()

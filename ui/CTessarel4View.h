@@ -8,6 +8,8 @@
 
 #include "CCellSummary.h"
 #include "CGridWorker.h"
+#include "CPopulationSeries.h"
+#include "CRunWatch.h"
 #include "CScrollView.h"
 #include "CUndoHistory.h"
 #include "CellPattern.h"
@@ -23,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <mutex>
 
 class CBackBufferDC;
 class CCellGrid;
@@ -42,7 +45,8 @@ public:
     CTessarel4Doc* GetDocument() const;
     CMainFrame* GetParentFrame() const;
     CCellGrid* GetGrid() const { return m_pGrid.get(); }
-    // Puts a grid in place of the live one (the old one is deleted); the caller lays out.
+    // Puts a grid in place of the live one (the old one is deleted) and counts it (GridChanged,
+    // a new history); the caller lays out.
     void SetGrid(std::unique_ptr<CCellGrid> pGrid);
     // 64 x 64, all Empty, generation 0, then the layout; topology and rules stay.
     void ResetGrid();
@@ -94,9 +98,6 @@ public:
     // The grid's summary as the paint needs it below one pixel a cell: rebuilt when the grid
     // changed since (GridChanged, a new generation, size or grid).
     const CCellSummary& Summary();
-    // Says that the grid's cells changed other than by EditCell: the next zoomed-out paint
-    // summarises it again.
-    void GridChanged() { m_bSummaryStale = true; }
 
     // Commands, their update rules and the run timer: CTessarel4View_Commands.cpp. The command
     // table names which handler and which rule each command has.
@@ -143,6 +144,12 @@ public:
     void OnViewZoomOut();
     void OnViewZoomGrid();
     void OnViewZoomPattern();
+    // Run insight (docs/run-insight.md, "In the window").
+    void OnRunFaster();
+    void OnRunSlower();
+    void OnStopWhenSettled();
+    void OnGoToGeneration();
+    void OnIdentify();
 
     // Enabled unless the grid runs (or its worker holds it).
     void OnUpdateGeneral(CCmdUI& cmdUI) const;
@@ -187,6 +194,33 @@ public:
     void OnUpdateRemoveSelection(CCmdUI& cmdUI) const;
     // Always enabled; checked for the mode that pastes use (the command's id tells which).
     void OnUpdatePasteMode(CCmdUI& cmdUI) const;
+    // Always enabled; checked while Evolution Infinity stops by itself at a settled state.
+    void OnUpdateStopWhenSettled(CCmdUI& cmdUI) const;
+    // Always enabled; checked while the population graph shows.
+    void OnUpdatePopulationGraph(CCmdUI& cmdUI) const;
+    // Always enabled (the run's speed changes while it goes).
+    void OnUpdateRunSpeed(CCmdUI& cmdUI) const;
+
+    // Whatever changes the cells other than a step (open, new, a fill, an import, a paste, a
+    // load, an edit, a transform, a rule) calls this: the live count and the density are
+    // counted anew, the run's settlement watch starts over, and the next zoomed-out paint
+    // summarises the cells again.
+    // bNewHistory (a new document, an open, a load): the population graph starts over too.
+    void GridChanged(bool bNewHistory = false);
+    // One cell set by an edit, the counts kept up to date without a recount.
+    void SetCellCounted(int x, int y, CellState state);
+    // The live cells (Newborn, Survivor, WallLife) of the grid as it was last counted or stepped.
+    std::int64_t Population() const { return m_nLive; }
+    // The speed level of the run: 0..4 the five Play Speeds (4000 down to 50 ms), from 5 on the
+    // fastest one with 2, 4, 8... times N generations per tick.
+    int SpeedLevel() const;
+    void SetSpeedLevel(int level);
+    // Generations per tick: N, times the boost of the levels past the fastest Play Speed.
+    std::int64_t TickSteps() const { return std::int64_t(m_nSkip) << (m_nSpeed == 0 ? m_nSpeedBoost : 0); }
+    static constexpr int kSpeedLevels = 5 + 10;
+    // The population graph's data, written by the worker during a run and read by the graph.
+    CPopulationSeries m_series;
+    mutable std::mutex m_seriesLock;
 
     void OnTimer(int nIDEvent) override;
     // True while the window waits for work on the grid (a long Evolution N, a large open or
@@ -196,7 +230,8 @@ public:
     bool IsGridBusy() const { return m_worker.IsBusy(); }
     // Runs `job` on the worker and waits for it, the window answering meanwhile; see
     // CGridWorker::Run. A run's tick still on the worker ends first.
-    void RunOnWorker(const QString& label, CGridWorker::Job job, bool bCancel);
+    void RunOnWorker(
+        const QString& label, CGridWorker::Job job, bool bCancel, CGridWorker::ProgressText text = {});
     // Waits for a run's tick still on the worker: what reads or changes the grid outside the
     // worker comes after it, never in the middle of it.
     void WaitForWork();
@@ -238,6 +273,10 @@ public:
     // Starts a floating paste of the pattern (the clipboard's, or a test's) under the pointer,
     // else at the selection's top-left cell, else at the top-left cell in view.
     void BeginPaste(CellPattern pattern);
+
+    bool m_bStopWhenSettled = true;
+    bool m_bGraphShown = false; // the frame keeps it in step with the graph's dock
+    std::int32_t m_nSpeedBoost = 0; // past the fastest Play Speed: 2^boost x N per tick
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -341,6 +380,27 @@ private:
     bool m_bLayoutPending = false;
 
     void AfterWork();
+    // Evolution 1 and N: at once, or on the worker with its progress dialog.
+    void Evolution(std::int64_t steps);
+    // The steps of Evolution 1, N and a tick, watched (the graph's samples, the settlement
+    // watch) when bWatch; on the worker's thread for a tick or N too large to run at once.
+    std::int64_t StepGrid(std::int64_t steps, CEvolvePoller* poller, bool bWatch);
+    // A tick's steps, as StepGrid.
+    void RunTick(std::int64_t steps, CEvolvePoller* poller, bool bWatch);
+    // After steps: the live count from the step's density, the panes and a repaint.
+    void AfterSteps();
+    // Evolution Infinity ends at a settled state when asked to, with the message.
+    void StopIfSettled();
+    void AddSample(const CCellGrid& grid, const StepChange& change);
+    void Recount();
+    void RestartTimer();
+
+    CRunWatch m_watch;
+    // The live cells, the wall-life ones among them, and the cells a step can change (neither
+    // Wall nor WallLife): the step's density is (live - wall-life) / changing.
+    std::int64_t m_nLive = 0;
+    std::int64_t m_nWallLife = 0;
+    std::int64_t m_nChanging = 0;
 
 public:
     // Last, so it is destroyed first: a job still running ends before the grid goes.

@@ -6,13 +6,19 @@
 #include "CCmdUI.h"
 #include "CDialogBase.h"
 #include "CExportDlg.h"
+#include "CGoToGenerationDlg.h"
+#include "CIdentifyDlg.h"
 #include "CImportDlg.h"
 #include "CMainFrame.h"
 #include "CMoveDlg.h"
 #include "CPropertyDlg.h"
 #include "CRandomInputDlg.h"
 #include "CommandIds.h"
+#include "EvolveSettled.h"
+#include "Identify.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -29,32 +35,25 @@ void UpdateStatus(CTessarel4View& view)
         frame->UpdateStatus(std::nullopt, view.GetGrid());
 }
 
-void Evolution(CTessarel4View& view, int steps)
+QString Seconds(double seconds)
 {
-    if (view.IsImmediate(steps)) {
-        view.m_pGrid->Evolve(steps);
-    } else {
-        CCellGrid* grid = view.m_pGrid.get();
-        view.RunOnWorker(
-            QStringLiteral("Evolution of %1 generations...").arg(steps),
-            [grid, steps](CEvolvePoller& poller) { grid->Evolve(steps, &poller); }, true);
-    }
-    view.GridChanged();
-    UpdateStatus(view);
-    view.Invalidate(false);
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+    return QStringLiteral("%1 min").arg(seconds / 60, 0, 'f', 1);
 }
 
-void EvolutionInfinity(CTessarel4View& view)
+// Go To's progress: generations done, their rate, and the time left at that rate.
+QString GoToProgress(std::int64_t target, std::int64_t done, std::int64_t total, double seconds)
 {
-    view.m_bRunning = !view.m_bRunning;
-    if (!view.m_bRunning) {
-        // A tick still on the worker ends as it began, N generations; the commands wait for it.
-        view.KillTimer(kRunTimer);
-        return;
+    QString text
+        = QStringLiteral("Going to generation %1...\n%2 of %3 generations").arg(target).arg(done).arg(total);
+    if (seconds > 0 && done > 0) {
+        const double rate = done / seconds;
+        text += QStringLiteral(", %1 generations/s, about %2 left")
+                    .arg(rate, 0, 'f', 0)
+                    .arg(Seconds(double(total - done) / rate));
     }
-    // The speed is read only here; the Property dialog cannot change it while the grid runs.
-    if (view.m_nSpeed >= 0 && view.m_nSpeed <= 4)
-        view.SetTimer(kRunTimer, kSpeedIntervals[view.m_nSpeed]);
+    return text;
 }
 
 void TempSave(CTessarel4View& view)
@@ -93,6 +92,7 @@ void Turn(CTessarel4View& view, bool bLeft)
         view.CancelUndoStep();
         return;
     }
+    view.GridChanged();
     view.OnInitialUpdate();
     UpdateStatus(view);
 }
@@ -121,6 +121,7 @@ void ResizeFit(CTessarel4View& view, QSize clientSize)
     } catch (const std::bad_alloc&) {
         AfxMessageBox(CDialogBase::NotEnoughMemory(width, height));
     }
+    view.GridChanged();
     view.OnInitialUpdate();
 }
 
@@ -128,8 +129,13 @@ void Property(CTessarel4View& view)
 {
     CPropertyDlg dlg(
         view.m_pGrid.get(), &view.m_nCellSize, &view.m_nSpeed, &view.m_nSkip, &view.m_bDrawLine, &view);
-    if (dlg.DoModal() == IDOK)
+    if (dlg.DoModal() == IDOK) {
+        // A Play Speed other than the fastest drops the extra generations per tick.
+        if (view.m_nSpeed != 0)
+            view.m_nSpeedBoost = 0;
+        view.GridChanged(); // the size or the rule may have changed
         view.OnInitialUpdate();
+    }
 }
 
 void Move(CTessarel4View& view)
@@ -162,8 +168,10 @@ void FileImport(CTessarel4View& view)
     CImportDlg dlg(view.m_pGrid.get(), &view);
     // A picture that failed half-way has already resized and cleared the grid; the view follows
     // the new size even when the user then cancels.
-    if (dlg.DoModal() == IDOK || dlg.GridChanged())
+    if (dlg.DoModal() == IDOK || dlg.GridChanged()) {
+        view.GridChanged();
         view.OnInitialUpdate();
+    }
 }
 
 } // namespace
@@ -174,18 +182,172 @@ void CTessarel4View::OnInputWall() { m_nInputState = Wall; }
 
 void CTessarel4View::OnInputWallLife() { m_nInputState = WallLife; }
 
-void CTessarel4View::OnEvolution1() { Evolution(*this, 1); }
+void CTessarel4View::OnEvolution1() { Evolution(1); }
 
-void CTessarel4View::OnEvolutionN() { Evolution(*this, m_nSkip); }
+void CTessarel4View::OnEvolutionN() { Evolution(m_nSkip); }
 
 void CTessarel4View::OnEvolutionInfinity()
 {
     // The whole run, from start to stop, is one step.
     if (!m_bRunning && !BeginRunStep())
         return;
-    EvolutionInfinity(*this);
-    if (!m_bRunning)
+    m_bRunning = !m_bRunning;
+    if (!m_bRunning) {
+        // A tick still on the worker ends as it began, N generations; the commands wait for it.
+        KillTimer(kRunTimer);
         EndRunStep();
+        return;
+    }
+    if (CMainFrame* frame = GetParentFrame())
+        frame->SetPaneText(0, QStringLiteral("Ready"));
+    RestartTimer();
+}
+
+void CTessarel4View::RestartTimer()
+{
+    if (m_bRunning && m_nSpeed >= 0 && m_nSpeed <= 4)
+        SetTimer(kRunTimer, kSpeedIntervals[m_nSpeed]);
+}
+
+int CTessarel4View::SpeedLevel() const
+{
+    const int speed = std::clamp(m_nSpeed, 0, 4);
+    return 4 - speed + (speed == 0 ? m_nSpeedBoost : 0);
+}
+
+void CTessarel4View::SetSpeedLevel(int level)
+{
+    level = std::clamp(level, 0, kSpeedLevels - 1);
+    m_nSpeed = std::max(0, 4 - level);
+    m_nSpeedBoost = std::max(0, level - 4);
+    // A run goes on at the new speed from the next tick.
+    RestartTimer();
+}
+
+void CTessarel4View::OnRunFaster() { SetSpeedLevel(SpeedLevel() + 1); }
+
+void CTessarel4View::OnRunSlower() { SetSpeedLevel(SpeedLevel() - 1); }
+
+void CTessarel4View::OnStopWhenSettled() { m_bStopWhenSettled = !m_bStopWhenSettled; }
+
+void CTessarel4View::Evolution(std::int64_t steps)
+{
+    if (IsImmediate(steps)) {
+        StepGrid(steps, nullptr, m_bGraphShown);
+    } else {
+        const bool bWatch = m_bGraphShown;
+        RunOnWorker(
+            QStringLiteral("Evolution of %1 generations...").arg(steps),
+            [this, steps, bWatch](CEvolvePoller& poller) { StepGrid(steps, &poller, bWatch); }, true);
+    }
+    AfterSteps();
+}
+
+std::int64_t CTessarel4View::StepGrid(std::int64_t steps, CEvolvePoller* poller, bool bWatch)
+{
+    if (!bWatch)
+        return m_pGrid->Evolve(steps, poller);
+    return m_watch.Step(
+        *m_pGrid, steps, false,
+        [this](const CCellGrid& grid, const StepChange& change) { AddSample(grid, change); }, poller);
+}
+
+void CTessarel4View::RunTick(std::int64_t steps, CEvolvePoller* poller, bool bWatch)
+{
+    // Without the graph, a long tick (the speeds past the fastest Play Speed) watches only its last
+    // generations, enough for the detector to see any period it looks for, and runs the rest on
+    // the faster blocked step.
+    constexpr std::int64_t kSettleWatch = 2 * CSettlementDetector::kDefaultMaxPeriod + 2;
+    if (bWatch && !m_bGraphShown && steps > kSettleWatch) {
+        const std::int64_t plain = steps - kSettleWatch;
+        if (m_pGrid->Evolve(plain, poller) < plain)
+            return;
+        steps = kSettleWatch;
+    }
+    StepGrid(steps, poller, bWatch);
+}
+
+void CTessarel4View::AddSample(const CCellGrid& grid, const StepChange& change)
+{
+    std::lock_guard lock(m_seriesLock);
+    m_series.Add(grid.m_generation, change);
+}
+
+void CTessarel4View::AfterSteps()
+{
+    if (IsGridBusy())
+        return;
+    // A step changes neither walls nor wall-life cells, so the cells it can change stay as counted.
+    m_nLive = std::llround(m_pGrid->m_density * double(m_nChanging)) + m_nWallLife;
+    UpdateStatus(*this);
+    Invalidate(false);
+}
+
+void CTessarel4View::StopIfSettled()
+{
+    if (!m_bRunning || !m_bStopWhenSettled || !m_watch.Settled())
+        return;
+    m_bRunning = false;
+    KillTimer(kRunTimer);
+    // The run stopped by itself: its undo step ends here, as when the user stops it.
+    EndRunStep();
+    if (CMainFrame* frame = GetParentFrame()) {
+        frame->SetPaneText(0, QString::fromStdString(SettlementText(m_watch.Result())));
+        frame->UpdateCommandUI();
+    }
+}
+
+void CTessarel4View::OnGoToGeneration()
+{
+    const std::int64_t generation = m_pGrid->m_generation;
+    CGoToGenerationDlg dlg(generation, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const std::int64_t target = dlg.Target();
+    const std::int64_t steps = target - generation;
+    if (steps <= 0)
+        return;
+    SettledRunOptions options;
+    if (m_bGraphShown)
+        options.onGeneration
+            = [this](const CCellGrid& grid, const StepChange& change) { AddSample(grid, change); };
+    CCellGrid* grid = m_pGrid.get();
+    try {
+        RunOnWorker(
+            QStringLiteral("Going to generation %1...").arg(target),
+            [grid, steps, options](CEvolvePoller& poller) mutable {
+                options.poller = &poller;
+                EvolveSettled(*grid, steps, options);
+            },
+            true,
+            [target](std::int64_t done, std::int64_t total, double seconds) {
+                return GoToProgress(target, done, total, seconds);
+            });
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(QStringLiteral("Not enough memory to go to generation %1.").arg(target));
+    }
+    AfterSteps();
+}
+
+void CTessarel4View::OnIdentify()
+{
+    const CCellGrid* grid = m_pGrid.get();
+    IdentifyResult result;
+    try {
+        RunOnWorker(
+            QStringLiteral("Identifying the pattern..."),
+            [grid, &result](CEvolvePoller& poller) {
+                IdentifyOptions options;
+                options.poller = &poller;
+                result = Identify(*grid, nullptr, options);
+            },
+            true);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(QStringLiteral("Not enough memory to identify the pattern."));
+        return;
+    }
+    CIdentifyDlg dlg(*grid, result, this);
+    dlg.DoModal();
 }
 
 void CTessarel4View::OnTempSave() { TempSave(*this); }
@@ -255,16 +417,34 @@ void CTessarel4View::OnTimer(int)
     // A tick that falls due while the worker still steps the last one is dropped, not queued.
     if (IsGridBusy())
         return;
-    if (IsImmediate(m_nSkip)) {
-        m_pGrid->Evolve(m_nSkip);
-        GridChanged();
-        Invalidate(false);
-        UpdateStatus(*this);
+    // A tick always runs its N generations whole; the run stops after it once it has settled.
+    const std::int64_t steps = TickSteps();
+    const bool bWatch = m_bStopWhenSettled || m_bGraphShown;
+    if (IsImmediate(steps)) {
+        RunTick(steps, nullptr, bWatch);
+        AfterSteps();
         UpdateModified();
+        StopIfSettled();
         return;
     }
-    CCellGrid* grid = m_pGrid.get();
-    const int steps = m_nSkip;
-    m_worker.Start(
-        [grid, steps](CEvolvePoller& poller) { grid->Evolve(steps, &poller); }, [this] { AfterWork(); });
+    m_worker.Start([this, steps, bWatch](CEvolvePoller& poller) { RunTick(steps, &poller, bWatch); },
+        [this] {
+            AfterSteps();
+            AfterWork();
+            StopIfSettled();
+        });
 }
+
+void CTessarel4View::OnUpdateStopWhenSettled(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_bStopWhenSettled ? 1 : 0);
+}
+
+void CTessarel4View::OnUpdatePopulationGraph(CCmdUI& cmdUI) const
+{
+    cmdUI.Enable(true);
+    cmdUI.SetCheck(m_bGraphShown ? 1 : 0);
+}
+
+void CTessarel4View::OnUpdateRunSpeed(CCmdUI& cmdUI) const { cmdUI.Enable(true); }

@@ -79,10 +79,8 @@ QImage PastePicture(const CellPattern& pattern)
 void Repaint(CTessarel4View& view)
 {
     view.Invalidate(false);
-    if (view.IsGridBusy())
-        return;
-    if (CMainFrame* frame = view.GetParentFrame())
-        frame->UpdateStatus(std::nullopt, view.GetGrid());
+    // The counts, the panes, the settlement watch and the zoomed-out summary follow the cells.
+    view.GridChanged();
 }
 
 } // namespace
@@ -202,7 +200,6 @@ void CTessarel4View::PlacePaste(QPoint cell)
         return;
     const std::int64_t cut = PastePattern(*m_pGrid, *m_paste, cell.x(), cell.y(), m_nPasteMode);
     EndUndoStep();
-    GridChanged();
     const CellRect placed = RectAt(cell, *m_paste);
     EndPaste();
     Repaint(*this);

@@ -30,6 +30,8 @@ void CTessarel4View::OnLButtonDown(unsigned nFlags, QPoint point)
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
         PaintCell(cell, static_cast<CellState>(m_nInputState));
+        if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
 }
 
@@ -52,6 +54,8 @@ void CTessarel4View::OnRButtonDown(unsigned, QPoint point)
     WaitForWork();
     if (!IsGridBusy() && CellInGrid(cell)) {
         PaintCell(cell, Empty);
+        if (CMainFrame* frame = GetParentFrame())
+            frame->UpdateStatus(std::nullopt, m_pGrid.get());
     }
 }
 

@@ -263,7 +263,7 @@ int CTessarel4View::UnitState(QPoint cell)
 
 void CTessarel4View::EditCell(QPoint cell, CellState state)
 {
-    m_pGrid->SetCell(cell.x(), cell.y(), state);
+    SetCellCounted(cell.x(), cell.y(), state);
     // A summary in use follows the edit; one out of date is rebuilt when next needed anyway.
     if (!m_bSummaryStale && m_pSummaryGrid == m_pGrid.get())
         m_summary.Update(*m_pGrid, cell.x(), cell.y());

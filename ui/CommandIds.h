@@ -17,6 +17,8 @@ enum CommandId : int {
     IDD_IMPORT = 144,
     IDD_EXPORT = 145,
     IDD_PATTERN_INFO = 146,
+    IDD_GOTO_GENERATION = 150,
+    IDD_IDENTIFY = 151,
 
     // The program's own commands
     ID_FILE_EXPORT = 32771,
@@ -57,6 +59,13 @@ enum CommandId : int {
     ID_VIEW_ZOOMOUT = 32791,
     ID_VIEW_ZOOMGRID = 32792,
     ID_VIEW_ZOOMPATTERN = 32793,
+    // Run insight: the run's speed, settlement, jumps, Identify and the population graph.
+    ID_RUN_FASTER = 32920,
+    ID_RUN_SLOWER = 32921,
+    ID_EVOLUTION_STOPSETTLED = 32922,
+    ID_EVOLUTION_GOTO = 32923,
+    ID_EVOLUTION_IDENTIFY = 32924,
+    ID_VIEW_POPULATION_GRAPH = 32925,
 
     // Framework commands
     ID_FILE_NEW = 57600,
@@ -91,6 +100,7 @@ enum CommandId : int {
     ID_INDICATOR_GENERATION = 61205,
     ID_INDICATOR_DENSITY = 61206,
     ID_INDICATOR_TOPOLOGY = 61207,
+    ID_INDICATOR_POPULATION = 61208,
 
     // Dialog controls
     IDOK = 1,
@@ -127,4 +137,7 @@ enum CommandId : int {
     IDC_PATTERN_COMMENTS = 1043,
     IDC_PATTERN_FORMAT = 1044,
     IDC_RULE = 1045,
+    IDC_GOTO_GENERATION = 1050,
+    IDC_IDENTIFY_TEXT = 1051,
+    IDC_IDENTIFY_PICTURE = 1052,
 };

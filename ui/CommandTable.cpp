@@ -106,12 +106,30 @@ const CommandInfo kCommands[] = {
     { ID_INPUT_RANDOM, "Input &Random", nullptr, "Input Life Random\nInput Random", -1,
         &CTessarel4View::OnInputRandom, &CTessarel4View::OnUpdateGeneral,
         { UndoKind::Grid, "Input Random" } },
-    { ID_EVOLUTION_1, "&Evolution 1", nullptr, "Life Evoluve 1 Generation\n1", 6,
+    { ID_EVOLUTION_1, "&Evolution 1", "Space", "Life Evoluve 1 Generation\n1", 6,
         &CTessarel4View::OnEvolution1, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Evolution" } },
-    { ID_EVOLUTION_N, "Evolution &N", nullptr, "Life Evoluve N Generations\nN", 7,
+    { ID_EVOLUTION_N, "Evolution &N", "Tab", "Life Evoluve N Generations\nN", 7,
         &CTessarel4View::OnEvolutionN, &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Evolution" } },
-    { ID_EVOLUTION_INFINITY, "Evolution &Infinity", nullptr, "Continue Life Evoluve Infinity\nInfinity", 8,
+    { ID_EVOLUTION_INFINITY, "Evolution &Infinity", "Return", "Continue Life Evoluve Infinity\nInfinity", 8,
         &CTessarel4View::OnEvolutionInfinity, &CTessarel4View::OnUpdateEvolutionInfinity },
+    // Run insight: the speed changes while the grid runs; Stop When Settled is read by each tick.
+    { ID_RUN_FASTER, "Run &Faster", "+; Shift++; Num++",
+        "Run faster: the next Play Speed, then more generations per tick\nFaster", -1,
+        &CTessarel4View::OnRunFaster, &CTessarel4View::OnUpdateRunSpeed },
+    { ID_RUN_SLOWER, "Run S&lower", "-; Num+-",
+        "Run slower: fewer generations per tick, then the next Play Speed\nSlower", -1,
+        &CTessarel4View::OnRunSlower, &CTessarel4View::OnUpdateRunSpeed },
+    { ID_EVOLUTION_STOPSETTLED, "Stop When &Settled", nullptr,
+        "Stop Evolution Infinity when the grid is empty, still or periodic\nStop When Settled", -1,
+        &CTessarel4View::OnStopWhenSettled, &CTessarel4View::OnUpdateStopWhenSettled },
+    { ID_EVOLUTION_GOTO, "&Go To Generation...", "Ctrl+G", "Run the grid to a generation\nGo To Generation",
+        -1, &CTessarel4View::OnGoToGeneration, &CTessarel4View::OnUpdateGeneral,
+        { UndoKind::Grid, "Go To Generation" } },
+    { ID_EVOLUTION_IDENTIFY, "I&dentify", nullptr, "Tell what the pattern of the grid is\nIdentify", -1,
+        &CTessarel4View::OnIdentify, &CTessarel4View::OnUpdateGeneral },
+    { ID_VIEW_POPULATION_GRAPH, "&Population Graph", nullptr,
+        "Show or hide the graph of population, births and deaths\nPopulation Graph", -1,
+        &CMainFrame::OnViewPopulationGraph, &CTessarel4View::OnUpdatePopulationGraph },
     { ID_PROPERTY, "&Property", nullptr, "Property\nProperty", -1, &CTessarel4View::OnProperty,
         &CTessarel4View::OnUpdateGeneral, { UndoKind::Grid, "Property" } },
     { ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar\nToggle ToolBar", -1,
@@ -148,10 +166,11 @@ constexpr int kOperationMenu[]
     = { ID_OP_TURNLEFT, ID_OP_TURNRIGHT, 0, ID_OP_REVERSELR, ID_OP_REVERSEUD, 0, ID_OP_MOVE };
 constexpr int kInputMenu[]
     = { ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE, ID_INPUT_SELECT, 0, ID_INPUT_RANDOM };
-constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY };
+constexpr int kEvolutionMenu[] = { ID_EVOLUTION_1, ID_EVOLUTION_N, ID_EVOLUTION_INFINITY, 0, ID_RUN_FASTER,
+    ID_RUN_SLOWER, ID_EVOLUTION_STOPSETTLED, 0, ID_EVOLUTION_GOTO, ID_EVOLUTION_IDENTIFY };
 constexpr int kPropertyMenu[] = { ID_PROPERTY };
 constexpr int kViewMenu[] = { ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_RESIZEFIT, 0, ID_VIEW_ZOOMIN,
-    ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN };
+    ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN, 0, ID_VIEW_POPULATION_GRAPH };
 constexpr int kHelpMenu[] = { ID_HELP_SHORTCUTS, 0, ID_APP_ABOUT };
 
 const MenuInfo kMenus[] = {

@@ -152,6 +152,7 @@ void LongWorkTest::dropDuringATickOpensAfterIt()
     CTessarel4View* view = m_window->View();
     view->m_nSkip = 50;
     view->m_nSpeed = 0;
+    view->m_bStopWhenSettled = false; // the small grid is empty: the run would stop by itself
     Trigger(ID_EVOLUTION_INFINITY);
     QTRY_VERIFY_WITH_TIMEOUT(view->IsGridBusy(), 5000);
     QMimeData mime;

@@ -640,6 +640,7 @@ void SelectionTest::editStepsUndoAndRedoExactly()
     std::mt19937 rng(7);
     for (const Case& c : cases) {
         RandomizeCells(Grid(), rng);
+        m_view->GridChanged();
         m_view->Invalidate();
         Select({ 4, 5, 12, 9 });
         if (c.id == 0) {

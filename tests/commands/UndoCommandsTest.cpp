@@ -102,6 +102,7 @@ void UndoCommandsTest::init()
 void UndoCommandsTest::strokesAreStepsFromPressToRelease()
 {
     Grid().SetCell(4, 2, Wall);
+    View()->GridChanged();
     const auto empty = CopyGrid(Grid());
     QVERIFY(!Frame()->GetAction(ID_EDIT_UNDO)->isEnabled());
     QCOMPARE(Text(ID_EDIT_UNDO), QStringLiteral("&Undo\tCtrl+Z"));

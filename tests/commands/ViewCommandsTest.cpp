@@ -30,12 +30,13 @@
 
 namespace {
 
-// What stays available while the grid runs: the run itself, the input states, the paste modes,
-// Exit, and what changes only the view (the zooms, the list of shortcuts).
+// What stays available while the grid runs: the run itself, its speed and settlement stop, the
+// input states, the paste modes, Exit, and what changes only the view (the zooms, the list of
+// shortcuts, the population graph).
 const int kRunCommands[] = { ID_EVOLUTION_INFINITY, ID_INPUT_LIFE, ID_INPUT_WALL, ID_INPUT_WALLLIFE,
     ID_INPUT_SELECT, ID_EDIT_PASTEMODE_COPY, ID_EDIT_PASTEMODE_OR, ID_EDIT_PASTEMODE_XOR,
     ID_EDIT_PASTEMODE_AND, ID_APP_EXIT, ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ZOOMGRID, ID_VIEW_ZOOMPATTERN,
-    ID_HELP_SHORTCUTS };
+    ID_HELP_SHORTCUTS, ID_RUN_FASTER, ID_RUN_SLOWER, ID_EVOLUTION_STOPSETTLED, ID_VIEW_POPULATION_GRAPH };
 // What waits for a selection (or a floating paste); the window starts with neither.
 const int kSelectionCommands[]
     = { ID_EDIT_REMOVESELECTION, ID_EDIT_CLEAR, ID_EDIT_CLEAROUTSIDE, ID_EDIT_FILLRANDOM, ID_EDIT_FLIPLR,
@@ -333,7 +334,8 @@ void ViewCommandsTest::tempSaveAndLoad()
     QCOMPARE(loaded.m_generation, 12);
     QCOMPARE(Cells(loaded), saved);
     QCOMPARE(m_frame->GetPaneText(2), QStringLiteral("       12"));
-    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.000%"));
+    // The loaded grid's own share: five live cells of 1200.
+    QCOMPARE(m_frame->GetPaneText(3), QStringLiteral(" 0.416%"));
     QCOMPARE(m_view->GetTotalSize(), QSize(40 * 8, 30 * 8));
 
     // The copy stays for further loads, also after New.

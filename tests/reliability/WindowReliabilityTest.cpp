@@ -9,6 +9,7 @@
 #include "CCellGrid.h"
 #include "CommandIds.h"
 #include "DocumentFile.h"
+#include "GridCells.h"
 #include "RandomGrid.h"
 
 #include <QAction>
@@ -227,6 +228,8 @@ void WindowReliabilityTest::continuousRunUnderLoadMatchesTheEngine()
             model->SetCell(cell.x(), cell.y(), state);
         }
         w.Release(button, QPoint(start.x() + (length - 1) * c, start.y()));
+        // The density pane shows the grid as edited, not only as last stepped.
+        model->m_density = StepDensity(*model);
     };
 
     Trigger(w, ID_EVOLUTION_INFINITY);

@@ -7,9 +7,11 @@
 #include "CommandTable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QTableWidget>
@@ -59,11 +61,12 @@ void MainFrameTest::menuBarIsTheTable()
         "&Temporary: &Save|&Load\n"
         "&Operation: Turn &Left|Turn &Right|-|Reverse LR|Reverse UD|-|&Move\n"
         "&Input: &Life|&Wall|W&all Life|&Select|-|Input &Random\n"
-        "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity\n"
+        "&Evolution: &Evolution 1|Evolution &N|Evolution &Infinity|-|Run &Faster|Run S&lower|Stop When "
+        "&Settled|-|&Go To Generation...|I&dentify\n"
         "&Property: &Property\n"
         "&View: &Toolbar|&Status Bar|-|&Resize Fit|-|Zoom &In\tCtrl++|Zoom &Out\tCtrl+-|Zoom to "
         "&Grid\tShift+F|"
-        "Zoom to &Pattern\tF\n"
+        "Zoom to &Pattern\tF|-|&Population Graph\n"
         "&Help: &Keyboard Shortcuts|-|&About Tessarel");
     QCOMPARE(MenuText(w.Frame()->menuBar()), expected);
 
@@ -127,7 +130,11 @@ void MainFrameTest::toolbarButtonsAndTips()
     QVERIFY(w.started);
     QToolBar* bar = w.Frame()->GetToolBar();
     const QList<QAction*> buttons = bar->actions();
-    QCOMPARE(buttons.size(), 13);
+    // The thirteen of the table, then a separator, the speed control and N.
+    QCOMPARE(buttons.size(), 16);
+    QVERIFY(buttons[13]->isSeparator());
+    QCOMPARE(bar->widgetForAction(buttons[14]), static_cast<QWidget*>(w.Frame()->GetSpeedControl()));
+    QCOMPARE(bar->widgetForAction(buttons[15]), static_cast<QWidget*>(w.Frame()->GetSkipControl()));
     const struct {
         int id;
         const char* tooltip;
