@@ -3,6 +3,7 @@
 #include "CLiveRows.h"
 #include "CPatternLines.h"
 #include "PatternGrid.h"
+#include "PatternText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,16 +13,8 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using patterntext::IsBlank;
+using patterntext::Trimmed;
 
 // A whole number from s at pos (an optional sign, then digits), within the coordinate limit;
 // blanks before it are skipped. Throws with `what` naming it.

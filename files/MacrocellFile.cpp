@@ -3,6 +3,7 @@
 #include "CPatternLines.h"
 #include "PatternGrid.h"
 #include "PatternLoss.h"
+#include "PatternText.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -18,16 +19,9 @@ namespace {
 constexpr int kLeafLevel = 3;
 constexpr int kMaxLevel = 63; // coordinates of a root of level 63 still fit in 64 bits
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using patterntext::IsBlank;
+using patterntext::Trimmed;
+using patterntext::WriteTagLines;
 
 // The rest of a "#X text" line without the one blank that follows the tag.
 std::string_view TagText(std::string_view line)
@@ -493,20 +487,6 @@ std::optional<CellRect> LiveBox(const CCellGrid& grid)
     if (rect.right < 0)
         return std::nullopt;
     return rect;
-}
-
-void WriteTagLines(CArchive& ar, std::string_view tag, std::string_view text)
-{
-    for (;;) {
-        const auto feed = text.find('\n');
-        std::string line(tag);
-        line += text.substr(0, feed);
-        line += '\n';
-        ar.WriteString(line);
-        if (feed == std::string_view::npos)
-            return;
-        text.remove_prefix(feed + 1);
-    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "PatternFile.h"
 
-#include <cctype>
+#include "PatternText.h"
 
 CPatternError::CPatternError(const std::string& file, int line, const std::string& fault)
     : std::runtime_error(
@@ -12,6 +12,10 @@ CPatternError::CPatternError(const std::string& file, int line, const std::strin
 }
 
 namespace {
+
+using patterntext::IsSpace;
+using patterntext::Lower;
+using patterntext::Trimmed;
 
 // Digits 0..8, each at most once; anything else fails.
 bool ReadCounts(std::string_view digits, std::uint8_t flags[9])
@@ -31,22 +35,17 @@ bool ReadCounts(std::string_view digits, std::uint8_t flags[9])
 
 bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive[9], std::string& error)
 {
-    auto trimmed = text;
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
-        trimmed.remove_suffix(1);
+    const auto trimmed = Trimmed(text, IsSpace);
     const auto slash = trimmed.find('/');
     std::uint8_t b[9] = {}, s[9] = {};
     bool ok = false;
     if (slash != std::string_view::npos && trimmed.find('/', slash + 1) == std::string_view::npos) {
         auto first = trimmed.substr(0, slash);
         auto second = trimmed.substr(slash + 1);
-        auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-        if (!first.empty() && lower(first.front()) == 'b' && !second.empty() && lower(second.front()) == 's')
+        if (!first.empty() && Lower(first.front()) == 'b' && !second.empty() && Lower(second.front()) == 's')
             ok = ReadCounts(first.substr(1), b) && ReadCounts(second.substr(1), s);
-        else if (!first.empty() && lower(first.front()) == 's' && !second.empty()
-            && lower(second.front()) == 'b')
+        else if (!first.empty() && Lower(first.front()) == 's' && !second.empty()
+            && Lower(second.front()) == 'b')
             ok = ReadCounts(first.substr(1), s) && ReadCounts(second.substr(1), b);
         else
             ok = ReadCounts(first, s) && ReadCounts(second, b);

@@ -3,6 +3,7 @@
 #include "CGridMemoryError.h"
 #include "CThreadPool.h"
 #include "GridCells.h"
+#include "PatternText.h"
 #include "RowBand.h"
 
 #include <emmintrin.h>
@@ -24,31 +25,16 @@ constexpr std::int64_t kFar = std::int64_t(1) << 40;
 constexpr std::size_t kLineKeep = 4096;
 constexpr std::size_t kCellLine = 70;
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(s[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
+using patterntext::EndsWithNoCase;
+using patterntext::IsSpace;
+using patterntext::Lower;
+using patterntext::StartsWithNoCase;
+using patterntext::Trimmed;
 
 // A whole decimal integer, optional sign; saturates at kFar.
 bool ToInt(std::string_view text, std::int64_t& value)
 {
-    text = Trim(text);
+    text = Trimmed(text, IsSpace);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -146,7 +132,8 @@ Header ParseHeader(std::string_view line, const std::string& name, int lineNo)
         skipBlanks();
         if (key.empty() || i >= line.size() || line[i] != '=')
             throw CPatternError(name, lineNo,
-                "bad header line \"" + std::string(Trim(line)) + "\": expected x = W, y = H, rule = R");
+                "bad header line \"" + std::string(Trimmed(line, IsSpace))
+                    + "\": expected x = W, y = H, rule = R");
         ++i;
         std::size_t end = i;
         if (key == "rule") {
@@ -156,7 +143,7 @@ Header ParseHeader(std::string_view line, const std::string& name, int lineNo)
             while (end < line.size() && line[end] != ',')
                 ++end;
         }
-        const std::string_view value = Trim(line.substr(i, end - i));
+        const std::string_view value = Trimmed(line.substr(i, end - i), IsSpace);
         i = end;
         if (key == "x" || key == "y") {
             std::int64_t v = 0;
@@ -229,7 +216,7 @@ void ParseTopologyLine(std::string_view text, ReadPattern& pattern, const std::s
     for (char& c : keyword)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const int topology = TopologyFromKeyword(keyword.c_str());
-    const std::string_view size = Trim(rest.substr(blank + 1));
+    const std::string_view size = Trimmed(rest.substr(blank + 1), IsSpace);
     const auto comma = size.find(',');
     std::int64_t w = 0, h = 0;
     if (topology < 0 || !StartsWithNoCase(size, "size=") || comma == std::string_view::npos
@@ -261,7 +248,7 @@ void ParseHashLine(std::string_view line, ReadPattern& pattern, std::optional<st
 {
     const char tag = line.size() > 1 ? line[1] : '\0';
     if (line.substr(0, kRleTopologyTag.size()) == kRleTopologyTag) {
-        ParseTopologyLine(Trim(line), pattern, name, lineNo);
+        ParseTopologyLine(Trimmed(line, IsSpace), pattern, name, lineNo);
     } else if (line.substr(0, 6) == "#CXRLE") {
         ParseXrle(line.substr(6), pattern, name, lineNo);
     } else if (tag == 'C' || tag == 'c') {
@@ -272,13 +259,14 @@ void ParseHashLine(std::string_view line, ReadPattern& pattern, std::optional<st
         pattern.info.author = TagText(line);
     } else if (tag == 'P' || tag == 'R') {
         const std::string text = TagText(line);
-        const std::string_view t = Trim(text);
+        const std::string_view t = Trimmed(text, IsSpace);
         const auto blank = t.find_first_of(" \t");
         std::int64_t x = 0, y = 0;
         if (blank == std::string_view::npos || !ToInt(t.substr(0, blank), x)
             || !ToInt(t.substr(blank + 1), y))
             throw CPatternError(name, lineNo,
-                "bad position line \"" + std::string(Trim(line)) + "\": expected #" + tag + " X Y");
+                "bad position line \"" + std::string(Trimmed(line, IsSpace)) + "\": expected #" + tag
+                    + " X Y");
         pattern.left = x;
         pattern.top = y;
         pattern.bPositioned = true;
@@ -378,9 +366,7 @@ private:
 bool IsMultiStateRule(std::string_view rule)
 {
     const auto colon = rule.find(':');
-    const std::string_view base = Trim(rule.substr(0, colon));
-    return base.size() >= kRleStatesSuffix.size()
-        && StartsWithNoCase(base.substr(base.size() - kRleStatesSuffix.size()), kRleStatesSuffix);
+    return EndsWithNoCase(Trimmed(rule.substr(0, colon), IsSpace), kRleStatesSuffix);
 }
 
 // The cells after the header, one byte after another, as they come in pieces of any size.
@@ -828,7 +814,7 @@ ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide)
         if (!lines.Next(line))
             throw CPatternError(
                 name, lines.Line(), "no header line \"x = W, y = H\" before the end of the file");
-        const std::string_view text = Trim(line);
+        const std::string_view text = Trimmed(line, IsSpace);
         if (text.empty())
             continue;
         if (line.front() == '#') {
