@@ -464,31 +464,6 @@ private:
     std::string m_strOut;
 };
 
-// The live cells' box: per column the first live cell from the top and the last from the bottom,
-// so a dense grid is measured in a few cells a column.
-std::optional<CellRect> LiveBox(const CCellGrid& grid)
-{
-    CellRect rect { grid.m_width, grid.m_height, -1, -1 };
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        std::int32_t first = 0;
-        while (first < grid.m_height && !IsLive(column[first]))
-            ++first;
-        if (first == grid.m_height)
-            continue;
-        std::int32_t last = grid.m_height - 1;
-        while (!IsLive(column[last]))
-            --last;
-        rect.left = std::min(rect.left, x);
-        rect.right = x;
-        rect.top = std::min(rect.top, first);
-        rect.bottom = std::max(rect.bottom, last);
-    }
-    if (rect.right < 0)
-        return std::nullopt;
-    return rect;
-}
-
 } // namespace
 
 ReadPattern ReadMacrocell(CArchive& ar, const std::string& name, std::int32_t maxSide)
@@ -528,7 +503,7 @@ void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info
         WriteTagLines(ar, "#O ", info.author);
     for (const auto& comment : info.comments)
         WriteTagLines(ar, "#C ", comment);
-    if (const auto live = LiveBox(grid))
+    if (const auto live = LiveRect(grid))
         MacrocellWriter(ar, grid, *live).Write();
 }
 
