@@ -473,22 +473,10 @@ ReadPattern ReadMacrocell(CArchive& ar, const std::string& name, std::int32_t ma
 
 std::string MacrocellGridSuffix(const CCellGrid& grid)
 {
-    const std::string w = std::to_string(grid.m_width), h = std::to_string(grid.m_height);
-    switch (grid.m_topology) {
-    case Torus:
-        return ":T" + w + "," + h;
-    case KleinLR:
-        return ":K" + w + "," + h + "*";
-    case KleinUD:
-        return ":K" + w + "*," + h;
-    case Plain:
-    case PillerLR:
-    case PillerUD:
-    case MobiusLR:
-    case MobiusUD:
-        break;
-    }
-    return ":P" + w + "," + h;
+    // No suffix names the cylinders and Moebius strips, and Macrocell has no other place for
+    // them: they go as the plain grid of that size (MacrocellLoss says so).
+    const std::string suffix = RuleGridSuffix(grid.m_width, grid.m_height, grid.m_topology);
+    return suffix.empty() ? RuleGridSuffix(grid.m_width, grid.m_height, Plain) : suffix;
 }
 
 void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)

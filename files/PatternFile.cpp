@@ -62,6 +62,27 @@ bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive
     return true;
 }
 
+std::string RuleGridSuffix(std::int32_t width, std::int32_t height, Topology topology)
+{
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    switch (topology) {
+    case Plain:
+        return ":P" + w + "," + h;
+    case Torus:
+        return ":T" + w + "," + h;
+    case KleinLR:
+        return ":K" + w + "," + h + "*";
+    case KleinUD:
+        return ":K" + w + "*," + h;
+    case PillerLR:
+    case PillerUD:
+    case MobiusLR:
+    case MobiusUD:
+        break;
+    }
+    return "";
+}
+
 std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9])
 {
     std::string text = "B";

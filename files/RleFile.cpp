@@ -783,24 +783,6 @@ void WriteRow(RunWriter& out, const std::uint8_t* row, std::int32_t left, std::i
     out.Run(end - start, letter(start));
 }
 
-std::string Suffix(const CCellGrid& grid)
-{
-    const std::string w = std::to_string(grid.m_width);
-    const std::string h = std::to_string(grid.m_height);
-    switch (grid.m_topology) {
-    case Plain:
-        return ":P" + w + "," + h;
-    case Torus:
-        return ":T" + w + "," + h;
-    case KleinLR:
-        return ":K" + w + "," + h + "*";
-    case KleinUD:
-        return ":K" + w + "*," + h;
-    default:
-        return "";
-    }
-}
-
 } // namespace
 
 ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide)
@@ -876,7 +858,7 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
         tagged("#O", info.author);
     for (const std::string& comment : info.comments)
         tagged("#C", comment);
-    const std::string suffix = Suffix(grid);
+    const std::string suffix = RuleGridSuffix(grid.m_width, grid.m_height, grid.m_topology);
     if (suffix.empty()) {
         const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
         head += std::string(kRleTopologyTag) + kTopologyKeywords[topology]
