@@ -555,69 +555,80 @@ private:
         return -1;
     }
 
-    Piece Measure(const char* text, std::size_t size) const
+    // The runs of a parallel piece in order: rows(n) for "n$", cells(state, n) for n cells of
+    // PieceState's state (-1 for a character the pieces leave to Feed), feed() for a line feed;
+    // blanks are passed over. Stops where cells returns false.
+    template <class Rows, class Cells, class Feed>
+    void ForEachRun(const char* text, std::size_t size, Rows rows, Cells cells, Feed feed) const
     {
-        Piece p;
-        std::int64_t x = 0, count = -1;
+        std::int64_t count = -1;
         for (std::size_t i = 0; i < size; ++i) {
             const char c = text[i];
             if (c >= '0' && c <= '9') {
                 count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
                 continue;
             }
+            const std::int64_t n = count < 0 ? 1 : count;
             if (c == '$') {
-                p.rows = std::min(p.rows + (count < 0 ? 1 : count), kFar);
-                x = 0;
+                rows(n);
                 count = -1;
                 continue;
             }
             if (c == '\n') {
-                ++p.lines;
+                feed();
                 continue;
             }
             if (c == ' ' || c == '\t' || c == '\r')
                 continue;
-            const int state = PieceState(c);
-            if (state < 0) {
-                p.bad = true;
-                return p;
-            }
-            const std::int64_t n = count < 0 ? 1 : count;
             count = -1;
-            if (state != Empty && n > 0) {
-                p.right = std::max(p.right, std::min(x + n, kFar));
-                p.lastLiveRow = p.rows;
-            }
-            x = std::min(x + n, kFar);
+            if (!cells(PieceState(c), n))
+                return;
         }
+    }
+
+    Piece Measure(const char* text, std::size_t size) const
+    {
+        Piece p;
+        std::int64_t x = 0;
+        ForEachRun(
+            text, size,
+            [&](std::int64_t n) {
+                p.rows = std::min(p.rows + n, kFar);
+                x = 0;
+            },
+            [&](int state, std::int64_t n) {
+                if (state < 0) {
+                    p.bad = true;
+                    return false;
+                }
+                if (state != Empty && n > 0) {
+                    p.right = std::max(p.right, std::min(x + n, kFar));
+                    p.lastLiveRow = p.rows;
+                }
+                x = std::min(x + n, kFar);
+                return true;
+            },
+            [&] { ++p.lines; });
         return p;
     }
 
     void Place(const char* text, std::size_t size, std::int64_t y, CCellGrid& grid) const
     {
-        std::int64_t x = 0, count = -1;
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
-                continue;
-            }
-            if (c == '$') {
-                y = std::min(y + (count < 0 ? 1 : count), kFar);
+        std::int64_t x = 0;
+        ForEachRun(
+            text, size,
+            [&](std::int64_t n) {
+                y = std::min(y + n, kFar);
                 x = 0;
-                count = -1;
-                continue;
-            }
-            if (c == '\n' || c == ' ' || c == '\t' || c == '\r')
-                continue;
-            const int state = PieceState(c);
-            const std::int64_t n = count < 0 ? 1 : count;
-            count = -1;
-            if (state != Empty)
-                for (std::int64_t k = 0; k < n; ++k)
-                    grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
-            x += n;
-        }
+            },
+            [&](int state, std::int64_t n) {
+                if (state != Empty)
+                    for (std::int64_t k = 0; k < n; ++k)
+                        grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
+                x += n;
+                return true;
+            },
+            [] {});
     }
 
     CPatternError TooLarge(std::int64_t column, std::int64_t row) const
