@@ -106,16 +106,9 @@ void ParseRule(std::string_view word, std::string_view value, CliOperation& op)
 
 std::int32_t ParseTopology(std::string_view word, std::string_view value)
 {
-    std::string upper(value);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int t = TopologyFromKeyword(upper.c_str());
-    if (t < 0) {
-        std::string list;
-        for (int i = 0; i < kTopologyCount; ++i)
-            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
-        Fail("unknown topology in " + Quote(word) + ": use one of " + list);
-    }
+    const int t = TopologyFromAnyCase(value);
+    if (t < 0)
+        Fail("unknown topology in " + Quote(word) + ": use one of " + TopologyKeywordList());
     return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include "PatternText.h"
 
+#include <cctype>
+
 CPatternError::CPatternError(const std::string& file, int line, const std::string& fault)
     : std::runtime_error(
         line > 0 ? file + ": line " + std::to_string(line) + ": " + fault : file + ": " + fault)
@@ -81,6 +83,22 @@ std::string RuleGridSuffix(std::int32_t width, std::int32_t height, Topology top
         break;
     }
     return "";
+}
+
+int TopologyFromAnyCase(std::string_view keyword)
+{
+    std::string upper(keyword);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return TopologyFromKeyword(upper.c_str());
+}
+
+std::string TopologyKeywordList()
+{
+    std::string list;
+    for (int i = 0; i < kTopologyCount; ++i)
+        list += std::string(i ? ", " : "") + kTopologyKeywords[i];
+    return list;
 }
 
 std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9])

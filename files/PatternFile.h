@@ -44,6 +44,12 @@ std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9]
 // strips, which no suffix names.
 std::string RuleGridSuffix(std::int32_t width, std::int32_t height, Topology topology);
 
+// The topology whose keyword (PLAIN, TORUS, ... as a document writes them) is `keyword` in upper
+// or lower case, or -1 when none is.
+int TopologyFromAnyCase(std::string_view keyword);
+// The keywords in the order of their values, joined by ", ": "PLAIN, PILLERLR, ..., KLEINUD".
+std::string TopologyKeywordList();
+
 // What a reader of an exchange format hands on before the pattern is put on its final grid: the
 // pattern's bounding box as a grid of its own (at least 16 x 16, the cells at its top-left corner),
 // where that box lies in the file's coordinates, and the rule as written (a bounded-grid suffix such

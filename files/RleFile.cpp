@@ -212,10 +212,7 @@ void ParseTopologyLine(std::string_view text, ReadPattern& pattern, const std::s
     const auto blank = rest.find(' ');
     if (blank == std::string_view::npos)
         throw fail();
-    std::string keyword(rest.substr(0, blank));
-    for (char& c : keyword)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int topology = TopologyFromKeyword(keyword.c_str());
+    const int topology = TopologyFromAnyCase(rest.substr(0, blank));
     const std::string_view size = Trimmed(rest.substr(blank + 1), IsSpace);
     const auto comma = size.find(',');
     std::int64_t w = 0, h = 0;

@@ -25,16 +25,9 @@ void CheckSize(const Whole& width, const Whole& height)
 
 Topology ParseTopology(const std::string& keyword)
 {
-    std::string upper(keyword);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int t = TopologyFromKeyword(upper.c_str());
-    if (t < 0) {
-        std::string list;
-        for (int i = 0; i < kTopologyCount; ++i)
-            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
-        throw py::value_error("unknown topology '" + keyword + "': use one of " + list);
-    }
+    const int t = TopologyFromAnyCase(keyword);
+    if (t < 0)
+        throw py::value_error("unknown topology '" + keyword + "': use one of " + TopologyKeywordList());
     return static_cast<Topology>(t);
 }
 
