@@ -37,8 +37,7 @@ void PrintInfo(std::ostream& out, const CCellGrid& grid)
 {
     const CellCounts counts = CountCells(grid);
     char density[64];
-    std::snprintf(density, sizeof density, "%.17g",
-        counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0);
+    std::snprintf(density, sizeof density, "%.17g", LiveDensity(counts));
     const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
     out << "size: " << grid.m_width << ' ' << grid.m_height << '\n'
         << "topology: " << kTopologyKeywords[topology] << '\n'

@@ -21,9 +21,10 @@ CellCounts CountCells(const CCellGrid& grid)
     return counts;
 }
 
-double LiveDensity(const CCellGrid& grid)
+double LiveDensity(const CCellGrid& grid) { return LiveDensity(CountCells(grid)); }
+
+double LiveDensity(const CellCounts& counts)
 {
-    const CellCounts counts = CountCells(grid);
     return counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
 }
 

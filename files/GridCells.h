@@ -17,6 +17,7 @@ struct CellCounts {
 CellCounts CountCells(const CCellGrid& grid);
 // The share of live cells among the cells that are no wall, as the step measures it.
 double LiveDensity(const CCellGrid& grid);
+double LiveDensity(const CellCounts& counts);
 // The smallest rectangle holding every cell that is not Empty (walls too), or nullopt.
 std::optional<CellRect> OccupiedRect(const CCellGrid& grid);
 
