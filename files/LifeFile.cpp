@@ -55,10 +55,7 @@ bool TakeComment(std::string_view line, PatternInfo& info)
 {
     if (line.size() < 2 || (line[1] != 'D' && line[1] != 'C'))
         return false;
-    auto text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    info.comments.emplace_back(text);
+    info.comments.emplace_back(patterntext::TagText(line));
     return true;
 }
 

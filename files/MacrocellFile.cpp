@@ -20,17 +20,9 @@ constexpr int kLeafLevel = 3;
 constexpr int kMaxLevel = 63; // coordinates of a root of level 63 still fit in 64 bits
 
 using patterntext::IsBlank;
+using patterntext::TagText;
 using patterntext::Trimmed;
 using patterntext::WriteTagLines;
-
-// The rest of a "#X text" line without the one blank that follows the tag.
-std::string_view TagText(std::string_view line)
-{
-    auto text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return text;
-}
 
 // A node of the file: its level and its four children (top left, top right, bottom left, bottom
 // right); a leaf keeps its 64 cells in the first two words instead, bit r * 8 + c the cell in row

@@ -29,6 +29,15 @@ std::string Lowered(std::string_view s);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 bool EndsWithNoCase(std::string_view s, std::string_view end);
 
+// The rest of a "#X text" line without the one blank that usually follows the tag.
+inline std::string_view TagText(std::string_view line)
+{
+    auto text = line.substr(2);
+    if (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    return text;
+}
+
 // Each line of text (the pieces between line feeds) written after the tag, with a line feed.
 void WriteTagLines(CArchive& ar, std::string_view tag, std::string_view text);
 

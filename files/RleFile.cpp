@@ -229,13 +229,11 @@ void ParseTopologyLine(std::string_view text, ReadPattern& pattern, const std::s
     pattern.nTopologyLine = lineNo;
 }
 
-// The text after a '#X' tag, without the one blank that usually follows it.
+// The text after a '#X' tag, without the one blank that usually follows it nor blanks at its end.
 std::string TagText(std::string_view line)
 {
-    std::string_view text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    std::string_view text = patterntext::TagText(line);
+    while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return std::string(text);
 }
