@@ -553,8 +553,8 @@ private:
     // The runs of a parallel piece in order: rows(n) for "n$", cells(state, n) for n cells of
     // PieceState's state (-1 for a character the pieces leave to Feed), feed() for a line feed;
     // blanks are passed over. Stops where cells returns false.
-    template <class Rows, class Cells, class Feed>
-    void ForEachRun(const char* text, std::size_t size, Rows rows, Cells cells, Feed feed) const
+    template <class OnRows, class OnCells, class OnFeed>
+    void ForEachRun(const char* text, std::size_t size, OnRows rows, OnCells cells, OnFeed feed) const
     {
         std::int64_t count = -1;
         for (std::size_t i = 0; i < size; ++i) {
