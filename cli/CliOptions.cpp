@@ -83,39 +83,21 @@ void PairValue(std::string_view word, std::string_view value, std::int64_t lo, s
     b = static_cast<std::int32_t>(*second);
 }
 
-void ParseRuleHalf(std::string_view word, std::string_view digits, std::uint8_t (&flags)[9])
+// The rule as the pattern files and the module read it (PatternFile's ParseRule).
+void RuleValue(std::string_view word, std::string_view value, CliOperation& op)
 {
-    for (char c : digits) {
-        if (c < '0' || c > '8')
-            Fail(
-                "bad rule in " + Quote(word) + ": neighbour counts are the digits 0 to 8 (e.g. rule=B3/S23)");
-        flags[c - '0'] = 1;
-    }
-}
-
-void ParseRule(std::string_view word, std::string_view value, CliOperation& op)
-{
-    const auto slash = value.find('/');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 >= value.size()
-        || std::toupper(static_cast<unsigned char>(value[0])) != 'B'
-        || std::toupper(static_cast<unsigned char>(value[slash + 1])) != 'S')
-        Fail("bad rule in " + Quote(word) + ": expected B<counts>/S<counts>, e.g. rule=B3/S23");
-    ParseRuleHalf(word, value.substr(1, slash - 1), op.born);
-    ParseRuleHalf(word, value.substr(slash + 2), op.survive);
+    std::string error;
+    if (!ParseRule(value, op.born, op.survive, error))
+        Fail("bad rule in " + Quote(word)
+            + ": expected B<counts>/S<counts> or the survival-first <counts>/<counts>, each count a "
+              "digit 0 to 8 at most once, e.g. rule=B3/S23");
 }
 
 std::int32_t ParseTopology(std::string_view word, std::string_view value)
 {
-    std::string upper(value);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int t = TopologyFromKeyword(upper.c_str());
-    if (t < 0) {
-        std::string list;
-        for (int i = 0; i < kTopologyCount; ++i)
-            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
-        Fail("unknown topology in " + Quote(word) + ": use one of " + list);
-    }
+    const int t = TopologyFromAnyCase(value);
+    if (t < 0)
+        Fail("unknown topology in " + Quote(word) + ": use one of " + TopologyKeywordList());
     return t;
 }
 
@@ -192,7 +174,7 @@ CliOperation ParseOperation(const std::string& word)
             op.a = ParseTopology(word, *value);
             break;
         case CliOpKind::Rule:
-            ParseRule(word, *value, op);
+            RuleValue(word, *value, op);
             break;
         case CliOpKind::Resize: {
             std::int32_t width = 0;
@@ -382,7 +364,8 @@ OPERATION
   random=PERCENT        fill at random, each cell live with PERCENT % (0..100); the generator is
                         never seeded, so each run draws the same cells
   topology=KEYWORD      PLAIN, PILLERLR, PILLERUD, TORUS, MOBIUSLR, MOBIUSUD, KLEINLR, KLEINUD
-  rule=B3/S23           birth and survival counts, digits 0 to 8 (B/S: nothing is born or survives)
+  rule=B3/S23           birth and survival counts, digits 0 to 8, or survival first as 23/3
+                        (B/S: nothing is born or survives)
   resize=W,H            16..32000 each; the overlap is kept, new cells are empty
   clear                 every cell empty, generation 0
 

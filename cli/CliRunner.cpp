@@ -33,29 +33,15 @@ struct Failure {
     std::string message;
 };
 
-std::string RuleText(const CCellGrid& grid)
-{
-    std::string text = "B";
-    for (int i = 0; i < 9; ++i)
-        if (grid.m_born[i])
-            text += static_cast<char>('0' + i);
-    text += "/S";
-    for (int i = 0; i < 9; ++i)
-        if (grid.m_survive[i])
-            text += static_cast<char>('0' + i);
-    return text;
-}
-
 void PrintInfo(std::ostream& out, const CCellGrid& grid)
 {
     const CellCounts counts = CountCells(grid);
     char density[64];
-    std::snprintf(density, sizeof density, "%.17g",
-        counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0);
+    std::snprintf(density, sizeof density, "%.17g", LiveDensity(counts));
     const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
     out << "size: " << grid.m_width << ' ' << grid.m_height << '\n'
         << "topology: " << kTopologyKeywords[topology] << '\n'
-        << "rule: " << RuleText(grid) << '\n'
+        << "rule: " << RuleString(grid.m_born, grid.m_survive) << '\n'
         << "generation: " << grid.m_generation << '\n'
         << "live: " << counts.live << '\n';
     if (const auto box = LiveRect(grid))

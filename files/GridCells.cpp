@@ -61,33 +61,14 @@ double StepDensity(const CellCounts& counts)
 
 double StepDensity(const CCellGrid& grid) { return StepDensity(CountCells(grid)); }
 
-double LiveDensity(const CCellGrid& grid)
+double LiveDensity(const CCellGrid& grid) { return LiveDensity(CountCells(grid)); }
+
+double LiveDensity(const CellCounts& counts)
 {
-    const CellCounts counts = CountCells(grid);
     return counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
 }
 
 std::optional<CellRect> OccupiedRect(const CCellGrid& grid)
 {
-    CellRect rect { CCellGrid::kMaxSize, CCellGrid::kMaxSize, 0, 0 };
-    bool any = false;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        std::int32_t first = 0;
-        while (first < grid.m_height && column[first] == Empty)
-            ++first;
-        if (first == grid.m_height)
-            continue;
-        std::int32_t last = grid.m_height - 1;
-        while (column[last] == Empty)
-            --last;
-        any = true;
-        rect.left = std::min(rect.left, x);
-        rect.right = std::max(rect.right, x);
-        rect.top = std::min(rect.top, first);
-        rect.bottom = std::max(rect.bottom, last);
-    }
-    if (!any)
-        return std::nullopt;
-    return rect;
+    return CellBox(grid, [](std::uint8_t s) { return s != Empty; });
 }

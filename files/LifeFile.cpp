@@ -3,6 +3,7 @@
 #include "CLiveRows.h"
 #include "CPatternLines.h"
 #include "PatternGrid.h"
+#include "PatternText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,16 +13,8 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using patterntext::IsBlank;
+using patterntext::Trimmed;
 
 // A whole number from s at pos (an optional sign, then digits), within the coordinate limit;
 // blanks before it are skipped. Throws with `what` naming it.
@@ -62,10 +55,7 @@ bool TakeComment(std::string_view line, PatternInfo& info)
 {
     if (line.size() < 2 || (line[1] != 'D' && line[1] != 'C'))
         return false;
-    auto text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    info.comments.emplace_back(text);
+    info.comments.emplace_back(patterntext::TagText(line));
     return true;
 }
 

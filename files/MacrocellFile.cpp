@@ -3,6 +3,7 @@
 #include "CPatternLines.h"
 #include "PatternGrid.h"
 #include "PatternLoss.h"
+#include "PatternText.h"
 #include "TextPicture.h"
 
 #include <algorithm>
@@ -18,25 +19,10 @@ namespace {
 constexpr int kLeafLevel = 3;
 constexpr int kMaxLevel = 63; // coordinates of a root of level 63 still fit in 64 bits
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The rest of a "#X text" line without the one blank that follows the tag.
-std::string_view TagText(std::string_view line)
-{
-    auto text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return text;
-}
+using patterntext::IsBlank;
+using patterntext::TagText;
+using patterntext::Trimmed;
+using patterntext::WriteTagLines;
 
 // A node of the file: its level and its four children (top left, top right, bottom left, bottom
 // right); a leaf keeps its 64 cells in the first two words instead, bit r * 8 + c the cell in row
@@ -470,45 +456,6 @@ private:
     std::string m_strOut;
 };
 
-// The live cells' box: per column the first live cell from the top and the last from the bottom,
-// so a dense grid is measured in a few cells a column.
-std::optional<CellRect> LiveBox(const CCellGrid& grid)
-{
-    CellRect rect { grid.m_width, grid.m_height, -1, -1 };
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        std::int32_t first = 0;
-        while (first < grid.m_height && !IsLive(column[first]))
-            ++first;
-        if (first == grid.m_height)
-            continue;
-        std::int32_t last = grid.m_height - 1;
-        while (!IsLive(column[last]))
-            --last;
-        rect.left = std::min(rect.left, x);
-        rect.right = x;
-        rect.top = std::min(rect.top, first);
-        rect.bottom = std::max(rect.bottom, last);
-    }
-    if (rect.right < 0)
-        return std::nullopt;
-    return rect;
-}
-
-void WriteTagLines(CArchive& ar, std::string_view tag, std::string_view text)
-{
-    for (;;) {
-        const auto feed = text.find('\n');
-        std::string line(tag);
-        line += text.substr(0, feed);
-        line += '\n';
-        ar.WriteString(line);
-        if (feed == std::string_view::npos)
-            return;
-        text.remove_prefix(feed + 1);
-    }
-}
-
 } // namespace
 
 ReadPattern ReadMacrocell(CArchive& ar, const std::string& name, std::int32_t maxSide)
@@ -518,22 +465,10 @@ ReadPattern ReadMacrocell(CArchive& ar, const std::string& name, std::int32_t ma
 
 std::string MacrocellGridSuffix(const CCellGrid& grid)
 {
-    const std::string w = std::to_string(grid.m_width), h = std::to_string(grid.m_height);
-    switch (grid.m_topology) {
-    case Torus:
-        return ":T" + w + "," + h;
-    case KleinLR:
-        return ":K" + w + "," + h + "*";
-    case KleinUD:
-        return ":K" + w + "*," + h;
-    case Plain:
-    case PillerLR:
-    case PillerUD:
-    case MobiusLR:
-    case MobiusUD:
-        break;
-    }
-    return ":P" + w + "," + h;
+    // No suffix names the cylinders and Moebius strips, and Macrocell has no other place for
+    // them: they go as the plain grid of that size (MacrocellLoss says so).
+    const std::string suffix = RuleGridSuffix(grid.m_width, grid.m_height, grid.m_topology);
+    return suffix.empty() ? RuleGridSuffix(grid.m_width, grid.m_height, Plain) : suffix;
 }
 
 void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
@@ -548,7 +483,7 @@ void WriteMacrocell(CArchive& ar, const CCellGrid& grid, const PatternInfo& info
         WriteTagLines(ar, "#O ", info.author);
     for (const auto& comment : info.comments)
         WriteTagLines(ar, "#C ", comment);
-    if (const auto live = LiveBox(grid))
+    if (const auto live = LiveRect(grid))
         MacrocellWriter(ar, grid, *live).Write();
 }
 

@@ -1,5 +1,7 @@
 #include "PatternFile.h"
 
+#include "PatternText.h"
+
 #include <cctype>
 
 CPatternError::CPatternError(const std::string& file, int line, const std::string& fault)
@@ -12,6 +14,10 @@ CPatternError::CPatternError(const std::string& file, int line, const std::strin
 }
 
 namespace {
+
+using patterntext::IsSpace;
+using patterntext::Lower;
+using patterntext::Trimmed;
 
 // Digits 0..8, each at most once; anything else fails.
 bool ReadCounts(std::string_view digits, std::uint8_t flags[9])
@@ -31,22 +37,17 @@ bool ReadCounts(std::string_view digits, std::uint8_t flags[9])
 
 bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive[9], std::string& error)
 {
-    auto trimmed = text;
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
-        trimmed.remove_suffix(1);
+    const auto trimmed = Trimmed(text, IsSpace);
     const auto slash = trimmed.find('/');
     std::uint8_t b[9] = {}, s[9] = {};
     bool ok = false;
     if (slash != std::string_view::npos && trimmed.find('/', slash + 1) == std::string_view::npos) {
         auto first = trimmed.substr(0, slash);
         auto second = trimmed.substr(slash + 1);
-        auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-        if (!first.empty() && lower(first.front()) == 'b' && !second.empty() && lower(second.front()) == 's')
+        if (!first.empty() && Lower(first.front()) == 'b' && !second.empty() && Lower(second.front()) == 's')
             ok = ReadCounts(first.substr(1), b) && ReadCounts(second.substr(1), s);
-        else if (!first.empty() && lower(first.front()) == 's' && !second.empty()
-            && lower(second.front()) == 'b')
+        else if (!first.empty() && Lower(first.front()) == 's' && !second.empty()
+            && Lower(second.front()) == 'b')
             ok = ReadCounts(first.substr(1), s) && ReadCounts(second.substr(1), b);
         else
             ok = ReadCounts(first, s) && ReadCounts(second, b);
@@ -61,6 +62,43 @@ bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive
         survive[i] = s[i];
     }
     return true;
+}
+
+std::string RuleGridSuffix(std::int32_t width, std::int32_t height, Topology topology)
+{
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    switch (topology) {
+    case Plain:
+        return ":P" + w + "," + h;
+    case Torus:
+        return ":T" + w + "," + h;
+    case KleinLR:
+        return ":K" + w + "," + h + "*";
+    case KleinUD:
+        return ":K" + w + "*," + h;
+    case PillerLR:
+    case PillerUD:
+    case MobiusLR:
+    case MobiusUD:
+        break;
+    }
+    return "";
+}
+
+int TopologyFromAnyCase(std::string_view keyword)
+{
+    std::string upper(keyword);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return TopologyFromKeyword(upper.c_str());
+}
+
+std::string TopologyKeywordList()
+{
+    std::string list;
+    for (int i = 0; i < kTopologyCount; ++i)
+        list += std::string(i ? ", " : "") + kTopologyKeywords[i];
+    return list;
 }
 
 std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9])

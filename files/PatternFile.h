@@ -39,6 +39,16 @@ public:
 bool ParseRule(std::string_view text, std::uint8_t born[9], std::uint8_t survive[9], std::string& error);
 // "B3/S23" form of the flags, digits ascending.
 std::string RuleString(const std::uint8_t born[9], const std::uint8_t survive[9]);
+// The bounded-grid suffix of a rule that names a grid of that size and topology: ":P64,48",
+// ":T64,48", ":K64,48*" (KleinLR) or ":K64*,48" (KleinUD); empty for the cylinders and Moebius
+// strips, which no suffix names.
+std::string RuleGridSuffix(std::int32_t width, std::int32_t height, Topology topology);
+
+// The topology whose keyword (PLAIN, TORUS, ... as a document writes them) is `keyword` in upper
+// or lower case, or -1 when none is.
+int TopologyFromAnyCase(std::string_view keyword);
+// The keywords in the order of their values, joined by ", ": "PLAIN, PILLERLR, ..., KLEINUD".
+std::string TopologyKeywordList();
 
 // What a reader of an exchange format hands on before the pattern is put on its final grid: the
 // pattern's bounding box as a grid of its own (at least 16 x 16, the cells at its top-left corner),

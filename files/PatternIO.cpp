@@ -11,6 +11,7 @@
 #include "GridCells.h"
 #include "LifeFile.h"
 #include "MacrocellFile.h"
+#include "PatternText.h"
 #include "PlaintextFile.h"
 #include "RleFile.h"
 #include "TextPicture.h"
@@ -27,13 +28,10 @@ namespace {
 constexpr std::size_t kHeadBytes = 4096;
 constexpr char kDocumentHeader[] = "Tessarel(Ver.4)";
 
-std::string Lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using patterntext::EndsWithNoCase;
+using patterntext::IsSpace;
+using patterntext::Lowered;
+using patterntext::Trimmed;
 
 bool EndsWith(std::string_view s, std::string_view end)
 {
@@ -47,15 +45,6 @@ std::string PlainName(const std::string& name)
     if (EndsWith(lower, ".gz"))
         lower.resize(lower.size() - 3);
     return lower;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
 }
 
 // A suffix's size "w" or "w*": false for anything else (a shift, no digits).
@@ -261,18 +250,17 @@ std::unique_ptr<CCellGrid> FinishPattern(ReadPattern& pattern, const std::string
     std::string_view suffix;
     bool hasSuffix = false;
     if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
-        suffix = Trim(rule.substr(colon + 1));
+        suffix = Trimmed(rule.substr(colon + 1), IsSpace);
         rule = rule.substr(0, colon);
         hasSuffix = true;
     }
-    rule = Trim(rule);
-    if (rule.size() >= kRleStatesSuffix.size()
-        && Lowered(rule.substr(rule.size() - kRleStatesSuffix.size())) == kRleStatesSuffix)
+    rule = Trimmed(rule, IsSpace);
+    if (EndsWithNoCase(rule, kRleStatesSuffix))
         rule.remove_suffix(kRleStatesSuffix.size());
     std::uint8_t born[9] = { 0, 0, 0, 1, 0, 0, 0, 0, 0 };
     std::uint8_t survive[9] = { 0, 0, 1, 1, 0, 0, 0, 0, 0 };
     std::string error;
-    if (!Trim(pattern.strRule).empty() && !ParseRule(rule, born, survive, error))
+    if (!Trimmed(pattern.strRule, IsSpace).empty() && !ParseRule(rule, born, survive, error))
         throw CPatternError(name, pattern.nRuleLine, error);
 
     std::optional<Bounded> bounded;
@@ -338,7 +326,7 @@ std::optional<PatternFormat> DetectFormat(std::string_view head, const std::stri
 {
     if (head.substr(0, std::strlen(kDocumentHeader)) == kDocumentHeader)
         return PatternFormat::Document;
-    const std::string_view first = Trim(head.substr(0, head.find('\n')));
+    const std::string_view first = Trimmed(head.substr(0, head.find('\n')), IsSpace);
     if (first.substr(0, 10) == "#Life 1.05")
         return PatternFormat::Life105;
     if (first.substr(0, 10) == "#Life 1.06")
@@ -353,7 +341,7 @@ std::optional<PatternFormat> DetectFormat(std::string_view head, const std::stri
         if (end == std::string_view::npos && !whole)
             break;
         const std::string_view line
-            = Trim(head.substr(start, end == std::string_view::npos ? head.npos : end - start));
+            = Trimmed(head.substr(start, end == std::string_view::npos ? head.npos : end - start), IsSpace);
         start = end == std::string_view::npos ? head.size() : end + 1;
         if (line.empty())
             continue;
@@ -366,7 +354,7 @@ std::optional<PatternFormat> DetectFormat(std::string_view head, const std::stri
             continue;
         }
         if (!bang && (line.front() == 'x' || line.front() == 'X')) {
-            const std::string_view rest = Trim(line.substr(1));
+            const std::string_view rest = Trimmed(line.substr(1), IsSpace);
             if (!rest.empty() && rest.front() == '=')
                 return PatternFormat::Rle;
         }

@@ -3,6 +3,7 @@
 #include "CLiveRows.h"
 #include "CPatternLines.h"
 #include "PatternLoss.h"
+#include "PatternText.h"
 #include "TextPicture.h"
 
 #include <string_view>
@@ -11,23 +12,14 @@ namespace {
 
 // Blanks and carriage returns around a name go, so that the name the writer puts on a line of its
 // own reads back the same.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+bool IsBlankOrReturn(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // "Name:" or "Author:" with a value, taken only while that field is still empty.
 bool TakeField(std::string_view text, std::string_view key, std::string& field)
 {
     if (text.substr(0, key.size()) != key || !field.empty())
         return false;
-    const auto value = Trimmed(text.substr(key.size()));
+    const auto value = patterntext::Trimmed(text.substr(key.size()), IsBlankOrReturn);
     if (value.empty())
         return false;
     field = value;
@@ -79,24 +71,13 @@ ReadPattern ReadPlaintext(CArchive& ar, const std::string& name, std::int32_t ma
 
 void WritePlaintext(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
 {
-    auto commentLines = [&](std::string_view prefix, std::string_view text) {
-        for (;;) {
-            const auto feed = text.find('\n');
-            std::string line(prefix);
-            line += text.substr(0, feed);
-            line += '\n';
-            ar.WriteString(line);
-            if (feed == std::string_view::npos)
-                break;
-            text.remove_prefix(feed + 1);
-        }
-    };
+    using patterntext::WriteTagLines;
     if (!info.name.empty())
-        commentLines("!Name: ", info.name);
+        WriteTagLines(ar, "!Name: ", info.name);
     if (!info.author.empty())
-        commentLines("!Author: ", info.author);
+        WriteTagLines(ar, "!Author: ", info.author);
     for (const auto& comment : info.comments)
-        commentLines("!", comment);
+        WriteTagLines(ar, "!", comment);
     const auto rect = LiveRect(grid);
     if (!rect)
         return;

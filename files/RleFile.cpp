@@ -4,6 +4,7 @@
 #include "CGridMemoryError.h"
 #include "CThreadPool.h"
 #include "GridCells.h"
+#include "PatternText.h"
 #include "RowBand.h"
 
 #include <algorithm>
@@ -23,31 +24,16 @@ constexpr std::int64_t kFar = std::int64_t(1) << 40;
 constexpr std::size_t kLineKeep = 4096;
 constexpr std::size_t kCellLine = 70;
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(s[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
+using patterntext::EndsWithNoCase;
+using patterntext::IsSpace;
+using patterntext::Lower;
+using patterntext::StartsWithNoCase;
+using patterntext::Trimmed;
 
 // A whole decimal integer, optional sign; saturates at kFar.
 bool ToInt(std::string_view text, std::int64_t& value)
 {
-    text = Trim(text);
+    text = Trimmed(text, IsSpace);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -145,7 +131,8 @@ Header ParseHeader(std::string_view line, const std::string& name, int lineNo)
         skipBlanks();
         if (key.empty() || i >= line.size() || line[i] != '=')
             throw CPatternError(name, lineNo,
-                "bad header line \"" + std::string(Trim(line)) + "\": expected x = W, y = H, rule = R");
+                "bad header line \"" + std::string(Trimmed(line, IsSpace))
+                    + "\": expected x = W, y = H, rule = R");
         ++i;
         std::size_t end = i;
         if (key == "rule") {
@@ -155,7 +142,7 @@ Header ParseHeader(std::string_view line, const std::string& name, int lineNo)
             while (end < line.size() && line[end] != ',')
                 ++end;
         }
-        const std::string_view value = Trim(line.substr(i, end - i));
+        const std::string_view value = Trimmed(line.substr(i, end - i), IsSpace);
         i = end;
         if (key == "x" || key == "y") {
             std::int64_t v = 0;
@@ -224,11 +211,8 @@ void ParseTopologyLine(std::string_view text, ReadPattern& pattern, const std::s
     const auto blank = rest.find(' ');
     if (blank == std::string_view::npos)
         throw fail();
-    std::string keyword(rest.substr(0, blank));
-    for (char& c : keyword)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int topology = TopologyFromKeyword(keyword.c_str());
-    const std::string_view size = Trim(rest.substr(blank + 1));
+    const int topology = TopologyFromAnyCase(rest.substr(0, blank));
+    const std::string_view size = Trimmed(rest.substr(blank + 1), IsSpace);
     const auto comma = size.find(',');
     std::int64_t w = 0, h = 0;
     if (topology < 0 || !StartsWithNoCase(size, "size=") || comma == std::string_view::npos
@@ -244,13 +228,11 @@ void ParseTopologyLine(std::string_view text, ReadPattern& pattern, const std::s
     pattern.nTopologyLine = lineNo;
 }
 
-// The text after a '#X' tag, without the one blank that usually follows it.
+// The text after a '#X' tag, without the one blank that usually follows it nor blanks at its end.
 std::string TagText(std::string_view line)
 {
-    std::string_view text = line.substr(2);
-    if (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    std::string_view text = patterntext::TagText(line);
+    while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return std::string(text);
 }
@@ -260,7 +242,7 @@ void ParseHashLine(std::string_view line, ReadPattern& pattern, std::optional<st
 {
     const char tag = line.size() > 1 ? line[1] : '\0';
     if (line.substr(0, kRleTopologyTag.size()) == kRleTopologyTag) {
-        ParseTopologyLine(Trim(line), pattern, name, lineNo);
+        ParseTopologyLine(Trimmed(line, IsSpace), pattern, name, lineNo);
     } else if (line.substr(0, 6) == "#CXRLE") {
         ParseXrle(line.substr(6), pattern, name, lineNo);
     } else if (tag == 'C' || tag == 'c') {
@@ -271,13 +253,14 @@ void ParseHashLine(std::string_view line, ReadPattern& pattern, std::optional<st
         pattern.info.author = TagText(line);
     } else if (tag == 'P' || tag == 'R') {
         const std::string text = TagText(line);
-        const std::string_view t = Trim(text);
+        const std::string_view t = Trimmed(text, IsSpace);
         const auto blank = t.find_first_of(" \t");
         std::int64_t x = 0, y = 0;
         if (blank == std::string_view::npos || !ToInt(t.substr(0, blank), x)
             || !ToInt(t.substr(blank + 1), y))
             throw CPatternError(name, lineNo,
-                "bad position line \"" + std::string(Trim(line)) + "\": expected #" + tag + " X Y");
+                "bad position line \"" + std::string(Trimmed(line, IsSpace)) + "\": expected #" + tag
+                    + " X Y");
         pattern.left = x;
         pattern.top = y;
         pattern.bPositioned = true;
@@ -377,9 +360,7 @@ private:
 bool IsMultiStateRule(std::string_view rule)
 {
     const auto colon = rule.find(':');
-    const std::string_view base = Trim(rule.substr(0, colon));
-    return base.size() >= kRleStatesSuffix.size()
-        && StartsWithNoCase(base.substr(base.size() - kRleStatesSuffix.size()), kRleStatesSuffix);
+    return EndsWithNoCase(Trimmed(rule.substr(0, colon), IsSpace), kRleStatesSuffix);
 }
 
 // The cells after the header, one byte after another, as they come in pieces of any size.
@@ -568,69 +549,80 @@ private:
         return -1;
     }
 
-    Piece Measure(const char* text, std::size_t size) const
+    // The runs of a parallel piece in order: rows(n) for "n$", cells(state, n) for n cells of
+    // PieceState's state (-1 for a character the pieces leave to Feed), feed() for a line feed;
+    // blanks are passed over. Stops where cells returns false.
+    template <class OnRows, class OnCells, class OnFeed>
+    void ForEachRun(const char* text, std::size_t size, OnRows rows, OnCells cells, OnFeed feed) const
     {
-        Piece p;
-        std::int64_t x = 0, count = -1;
+        std::int64_t count = -1;
         for (std::size_t i = 0; i < size; ++i) {
             const char c = text[i];
             if (c >= '0' && c <= '9') {
                 count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
                 continue;
             }
+            const std::int64_t n = count < 0 ? 1 : count;
             if (c == '$') {
-                p.rows = std::min(p.rows + (count < 0 ? 1 : count), kFar);
-                x = 0;
+                rows(n);
                 count = -1;
                 continue;
             }
             if (c == '\n') {
-                ++p.lines;
+                feed();
                 continue;
             }
             if (c == ' ' || c == '\t' || c == '\r')
                 continue;
-            const int state = PieceState(c);
-            if (state < 0) {
-                p.bad = true;
-                return p;
-            }
-            const std::int64_t n = count < 0 ? 1 : count;
             count = -1;
-            if (state != Empty && n > 0) {
-                p.right = std::max(p.right, std::min(x + n, kFar));
-                p.lastLiveRow = p.rows;
-            }
-            x = std::min(x + n, kFar);
+            if (!cells(PieceState(c), n))
+                return;
         }
+    }
+
+    Piece Measure(const char* text, std::size_t size) const
+    {
+        Piece p;
+        std::int64_t x = 0;
+        ForEachRun(
+            text, size,
+            [&](std::int64_t n) {
+                p.rows = std::min(p.rows + n, kFar);
+                x = 0;
+            },
+            [&](int state, std::int64_t n) {
+                if (state < 0) {
+                    p.bad = true;
+                    return false;
+                }
+                if (state != Empty && n > 0) {
+                    p.right = std::max(p.right, std::min(x + n, kFar));
+                    p.lastLiveRow = p.rows;
+                }
+                x = std::min(x + n, kFar);
+                return true;
+            },
+            [&] { ++p.lines; });
         return p;
     }
 
     void Place(const char* text, std::size_t size, std::int64_t y, CCellGrid& grid) const
     {
-        std::int64_t x = 0, count = -1;
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                count = std::min((count < 0 ? 0 : count) * 10 + (c - '0'), kFar);
-                continue;
-            }
-            if (c == '$') {
-                y = std::min(y + (count < 0 ? 1 : count), kFar);
+        std::int64_t x = 0;
+        ForEachRun(
+            text, size,
+            [&](std::int64_t n) {
+                y = std::min(y + n, kFar);
                 x = 0;
-                count = -1;
-                continue;
-            }
-            if (c == '\n' || c == ' ' || c == '\t' || c == '\r')
-                continue;
-            const int state = PieceState(c);
-            const std::int64_t n = count < 0 ? 1 : count;
-            count = -1;
-            if (state != Empty)
-                for (std::int64_t k = 0; k < n; ++k)
-                    grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
-            x += n;
-        }
+            },
+            [&](int state, std::int64_t n) {
+                if (state != Empty)
+                    for (std::int64_t k = 0; k < n; ++k)
+                        grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
+                x += n;
+                return true;
+            },
+            [] {});
     }
 
     CPatternError TooLarge(std::int64_t column, std::int64_t row) const
@@ -791,24 +783,6 @@ void WriteRow(RunWriter& out, const std::uint8_t* row, std::int32_t left, std::i
     out.Run(end - start, letter(start));
 }
 
-std::string Suffix(const CCellGrid& grid)
-{
-    const std::string w = std::to_string(grid.m_width);
-    const std::string h = std::to_string(grid.m_height);
-    switch (grid.m_topology) {
-    case Plain:
-        return ":P" + w + "," + h;
-    case Torus:
-        return ":T" + w + "," + h;
-    case KleinLR:
-        return ":K" + w + "," + h + "*";
-    case KleinUD:
-        return ":K" + w + "*," + h;
-    default:
-        return "";
-    }
-}
-
 // Whether a Wall or WallLife cell lies in the rectangle: then only the multi-state form holds it.
 bool HasWalls(const CCellGrid& grid, const CellRect& rect)
 {
@@ -863,7 +837,7 @@ ReadPattern ReadRle(CArchive& ar, const std::string& name, std::int32_t maxSide)
         if (!lines.Next(line))
             throw CPatternError(
                 name, lines.Line(), "no header line \"x = W, y = H\" before the end of the file");
-        const std::string_view text = Trim(line);
+        const std::string_view text = Trimmed(line, IsSpace);
         if (text.empty())
             continue;
         if (line.front() == '#') {
@@ -915,7 +889,7 @@ void WriteRle(CArchive& ar, const CCellGrid& grid, const PatternInfo& info)
         tagged("#O", info.author);
     for (const std::string& comment : info.comments)
         tagged("#C", comment);
-    const std::string suffix = Suffix(grid);
+    const std::string suffix = RuleGridSuffix(grid.m_width, grid.m_height, grid.m_topology);
     if (suffix.empty()) {
         const int topology = std::clamp<int>(grid.m_topology, 0, kTopologyCount - 1);
         head += std::string(kRleTopologyTag) + kTopologyKeywords[topology]

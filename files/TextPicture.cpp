@@ -4,6 +4,7 @@
 #include "CGridMemoryError.h"
 #include "CMemoryStream.h"
 #include "CSaveFile.h"
+#include "GridCells.h"
 #include "RowBand.h"
 
 #include <algorithm>
@@ -26,23 +27,7 @@ CellRect WholeRect(const CCellGrid& grid) { return CellRect { 0, 0, grid.m_width
 
 std::optional<CellRect> LiveRect(const CCellGrid& grid)
 {
-    CellRect rect { CCellGrid::kMaxSize, CCellGrid::kMaxSize, 0, 0 };
-    bool any = false;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y) {
-            if (!IsLive(column[y]))
-                continue;
-            any = true;
-            rect.left = std::min(rect.left, x);
-            rect.right = std::max(rect.right, x);
-            rect.top = std::min(rect.top, y);
-            rect.bottom = std::max(rect.bottom, y);
-        }
-    }
-    if (!any)
-        return std::nullopt;
-    return rect;
+    return CellBox(grid, [](std::uint8_t s) { return IsLive(s); });
 }
 
 void ExportPicture(

@@ -127,4 +127,41 @@ void CheckSamePattern(const ReadPattern& a, const ReadPattern& b, const char* wh
     CheckSameBoxCells(*a.pGrid, *b.pGrid, a.width, a.height, what);
 }
 
+ReadPattern ReadPatternText(PatternReader reader, const std::string& text, const char* name, int bufferSize)
+{
+    CMemoryStream stream(text);
+    CArchive ar(&stream, CArchive::load, bufferSize);
+    try {
+        return reader(ar, name, kPatternMaxSide);
+    } catch (const CPatternError& e) {
+        ReadPattern failed;
+        failed.strRule = e.what();
+        return failed;
+    }
+}
+
+ReadPattern ReadThroughBothBuffers(PatternReader reader, const std::string& text, const char* name)
+{
+    ReadPattern p = ReadPatternText(reader, text, name, CArchive::kDefaultBufferSize);
+    const ReadPattern small = ReadPatternText(reader, text, name, SmallBufferSize(text.size()));
+    if (!p.pGrid) {
+        Require(!small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
+        return p;
+    }
+    CheckReadPattern(p);
+    Require(small.pGrid != nullptr, "a small archive buffer reads the file too");
+    CheckSamePattern(p, small, "a small archive buffer reads the same pattern");
+    return p;
+}
+
+std::string WritePatternText(
+    PatternWriter writer, const CCellGrid& grid, const PatternInfo& info, int bufferSize)
+{
+    CMemoryStream stream;
+    CArchive ar(&stream, CArchive::store, bufferSize);
+    writer(ar, grid, info);
+    ar.Close();
+    return stream.Data();
+}
+
 } // namespace fuzz

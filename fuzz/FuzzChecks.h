@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+class CArchive;
 class CCellGrid;
+struct PatternInfo;
 struct ReadPattern;
 
 namespace fuzz {
@@ -50,5 +52,23 @@ void CheckSamePattern(const ReadPattern& a, const ReadPattern& b, const char* wh
 // Aborts unless both grids hold the same live cells in the width x height box at their corners.
 void CheckSameBoxCells(
     const CCellGrid& a, const CCellGrid& b, std::int64_t width, std::int64_t height, const char* what);
+
+// An exchange-format reader and writer, as the pattern files declare them.
+using PatternReader = ReadPattern (*)(CArchive& ar, const std::string& name, std::int32_t maxSide);
+using PatternWriter = void (*)(CArchive& ar, const CCellGrid& grid, const PatternInfo& info);
+
+// The pattern the reader makes of the text at most kPatternMaxSide a side, or, when it throws a
+// CPatternError, a pattern with no grid and the error's text as its rule.
+ReadPattern ReadPatternText(
+    PatternReader reader, const std::string& text, const char* name, int bufferSize = 4096);
+
+// Reads the text through the default and a small archive buffer and aborts unless both fail the
+// same way, or both read the same pattern and it keeps CheckReadPattern. Returns the pattern read
+// through the default buffer (no grid when it failed).
+ReadPattern ReadThroughBothBuffers(PatternReader reader, const std::string& text, const char* name);
+
+// The text the writer makes of the grid and info, through an archive of that buffer size.
+std::string WritePatternText(
+    PatternWriter writer, const CCellGrid& grid, const PatternInfo& info, int bufferSize = 4096);
 
 } // namespace fuzz

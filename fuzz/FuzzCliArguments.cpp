@@ -71,6 +71,7 @@ void CheckOperation(const CliOperation& op)
     case CliOpKind::ReverseLR:
     case CliOpKind::ReverseUD:
     case CliOpKind::Clear:
+    case CliOpKind::Center:
     case CliOpKind::Identify:
         break;
     }

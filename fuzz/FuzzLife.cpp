@@ -2,8 +2,6 @@
 // fail with a CPatternError or give a pattern that keeps the checks of every pattern reader; a
 // small archive buffer reads the same (or fails the same); and the plaintext writer's picture of
 // the pattern reads back to the same cells.
-#include "CArchive.h"
-#include "CMemoryStream.h"
 #include "FuzzChecks.h"
 #include "LifeFile.h"
 #include "PlaintextFile.h"
@@ -13,42 +11,16 @@
 
 namespace {
 
-using Reader = ReadPattern (*)(CArchive&, const std::string&, std::int32_t);
-
-ReadPattern Read(Reader reader, const std::string& text, int bufferSize)
+void Check(fuzz::PatternReader reader, const std::string& text)
 {
-    CMemoryStream stream(text);
-    CArchive ar(&stream, CArchive::load, bufferSize);
-    try {
-        return reader(ar, "fuzz.lif", fuzz::kPatternMaxSide);
-    } catch (const CPatternError& e) {
-        ReadPattern failed;
-        failed.strRule = e.what();
-        return failed;
-    }
-}
-
-void Check(Reader reader, const std::string& text)
-{
-    const ReadPattern p = Read(reader, text, CArchive::kDefaultBufferSize);
-    const ReadPattern small = Read(reader, text, fuzz::SmallBufferSize(text.size()));
-    if (!p.pGrid) {
-        fuzz::Require(
-            !small.pGrid && small.strRule == p.strRule, "a small archive buffer fails the same way");
+    const ReadPattern p = fuzz::ReadThroughBothBuffers(reader, text, "fuzz.lif");
+    if (!p.pGrid)
         return;
-    }
-    fuzz::CheckReadPattern(p);
     fuzz::Require(p.bPositioned, "Life files give positions");
-    fuzz::Require(small.pGrid != nullptr, "a small archive buffer reads the file too");
-    fuzz::CheckSamePattern(p, small, "a small archive buffer reads the same pattern");
 
-    CMemoryStream out;
-    CArchive ar(&out, CArchive::store);
-    WritePlaintext(ar, *p.pGrid, {});
-    ar.Close();
-    CMemoryStream in(out.Data());
-    CArchive back(&in, CArchive::load);
-    const ReadPattern picture = ReadPlaintext(back, "fuzz.cells", fuzz::kPatternMaxSide);
+    const std::string written = fuzz::WritePatternText(WritePlaintext, *p.pGrid, {});
+    const ReadPattern picture = fuzz::ReadPatternText(ReadPlaintext, written, "fuzz.cells");
+    fuzz::Require(picture.pGrid != nullptr, "the plaintext picture reads back");
     fuzz::CheckReadPattern(picture);
     fuzz::Require(
         picture.width == p.width && picture.height == p.height, "the plaintext picture has the box");

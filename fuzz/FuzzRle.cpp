@@ -59,15 +59,6 @@ std::int64_t BoundedCells(const ReadPattern& p)
     return product;
 }
 
-std::string Write(const CCellGrid& grid, const PatternInfo& info, int bufferSize = 4096)
-{
-    CMemoryStream out;
-    CArchive ar(&out, CArchive::store, bufferSize);
-    WriteRle(ar, grid, info);
-    ar.Close();
-    return out.Data();
-}
-
 void CheckSamePattern(const ReadPattern& a, const ReadPattern& b)
 {
     fuzz::Require(a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height
@@ -117,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (grid->GetCell(x, y) == Survivor)
                     grid->SetCell(x, y, Newborn);
 
-    const std::string written = Write(*grid, info);
+    const std::string written = fuzz::WritePatternText(WriteRle, *grid, info);
     LoadedPattern back;
     try {
         back = ReadPatternBytes(written, "written.rle");
@@ -127,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(back.format == PatternFormat::Rle, "what the writer makes is found to be RLE");
     fuzz::CheckSameGrid(*grid, *back.pGrid, "a written pattern reads back to the same grid");
     fuzz::Require(back.info == info, "a written pattern reads back with the same name, author and comments");
-    fuzz::Require(
-        Write(*back.pGrid, back.info, 7) == written, "a read-back pattern is written the same again");
+    fuzz::Require(fuzz::WritePatternText(WriteRle, *back.pGrid, back.info, 7) == written,
+        "a read-back pattern is written the same again");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "CenterLiveCells.h"
 #include "CopyColumns.h"
+#include "GridCells.h"
 #include "GridFiles.h"
 #include "PatternFile.h"
 #include "SeededFill.h"
@@ -25,16 +26,9 @@ void CheckSize(const Whole& width, const Whole& height)
 
 Topology ParseTopology(const std::string& keyword)
 {
-    std::string upper(keyword);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int t = TopologyFromKeyword(upper.c_str());
-    if (t < 0) {
-        std::string list;
-        for (int i = 0; i < kTopologyCount; ++i)
-            list += std::string(i ? ", " : "") + kTopologyKeywords[i];
-        throw py::value_error("unknown topology '" + keyword + "': use one of " + list);
-    }
+    const int t = TopologyFromAnyCase(keyword);
+    if (t < 0)
+        throw py::value_error("unknown topology '" + keyword + "': use one of " + TopologyKeywordList());
     return static_cast<Topology>(t);
 }
 
@@ -127,17 +121,7 @@ void CPyGrid::SetRule(const std::string& rule)
     std::copy(std::begin(survive), std::end(survive), grid.m_survive);
 }
 
-std::int64_t CPyGrid::Population() const
-{
-    const CCellGrid& grid = Grid();
-    std::int64_t live = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y)
-            live += IsLive(column[y]);
-    }
-    return live;
-}
+std::int64_t CPyGrid::Population() const { return CountCells(Grid()).live; }
 
 std::int64_t CPyGrid::Evolve(Whole generations)
 {

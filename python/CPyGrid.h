@@ -63,8 +63,8 @@ public:
     CCellGrid& Grid();
     const CCellGrid& Grid() const;
 
-    void SetWidth(Whole width) { Resize(width, Whole { Grid().m_height }); }
-    void SetHeight(Whole height) { Resize(Whole { Grid().m_width }, height); }
+    void SetWidth(Whole width) { Resize(width, Whole { Grid().m_height, false, {} }); }
+    void SetHeight(Whole height) { Resize(Whole { Grid().m_width, false, {} }, height); }
     std::string TopologyKeyword() const;
     void SetTopology(const std::string& keyword);
     std::string Rule() const;

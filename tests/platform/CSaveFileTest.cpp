@@ -1,5 +1,6 @@
 #include "CSaveFile.h"
 #include "CFileException.h"
+#include "ChildPipes.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -268,34 +269,28 @@ TEST_F(CSaveFileTest, AppendsToAnotherProcessDescriptor)
 {
     const std::string log = Path("log");
     WriteText(log, "prev\n");
-    int ready[2];
-    int done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
+    testsupport::ChildPipes pipes;
+    const pid_t child = pipes.Fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::alarm(10); // gone even when the test fails before it lets go
-        ::close(done[1]);
         const int fd = ::open(log.c_str(), O_WRONLY);
         char number = static_cast<char>(fd);
-        (void)!::write(ready[1], &number, 1);
-        (void)!::read(done[0], &number, 1);
+        (void)!::write(pipes.ReadyWriteEnd(), &number, 1);
+        (void)!::read(pipes.DoneReadEnd(), &number, 1);
         ::_exit(0);
     }
     char number = 0;
-    ASSERT_EQ(::read(ready[0], &number, 1), 1);
+    ASSERT_EQ(::read(pipes.ReadyReadEnd(), &number, 1), 1);
     ASSERT_GE(number, 0);
     {
         CSaveFile file("/proc/" + std::to_string(child) + "/fd/" + std::to_string(number));
         file.Write("new\n", 4);
         file.Commit();
     }
-    ::close(done[1]);
+    pipes.LetGo();
     int status = 0;
     ::waitpid(child, &status, 0);
-    for (int fd : { ready[0], ready[1], done[0] })
-        ::close(fd);
     EXPECT_EQ(ReadText(log), "prev\nnew\n");
     ExpectEntries({ "log" });
 }

@@ -5,6 +5,7 @@
 // otherwise.
 #include "CFileException.h"
 #include "CSaveFile.h"
+#include "ChildPipes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -152,24 +153,20 @@ TEST_F(SharedFolderTest, AWatchingUserOpensNoTemporary)
     for (const bool named : { false, true }) {
         SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
         WriteMode(target, "old", 0600);
-        int ready[2];
-        int done[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        ASSERT_EQ(::pipe(done), 0);
-        const pid_t child = ::fork();
+        testsupport::ChildPipes pipes;
+        const pid_t child = pipes.Fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             Become(nobody);
-            ::close(done[1]);
             const int watch = ::inotify_init1(IN_NONBLOCK);
             if (watch < 0 || ::inotify_add_watch(watch, m_dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
                 ::_exit(125);
             const int folder = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
             char c = 'r';
-            if (::write(ready[1], &c, 1) != 1)
+            if (::write(pipes.ReadyWriteEnd(), &c, 1) != 1)
                 ::_exit(125);
             int opened = 0;
-            pollfd fds[2] = { { watch, POLLIN, 0 }, { done[0], POLLIN, 0 } };
+            pollfd fds[2] = { { watch, POLLIN, 0 }, { pipes.DoneReadEnd(), POLLIN, 0 } };
             alignas(inotify_event) char events[4096];
             for (;;) {
                 if (::poll(fds, 2, -1) < 0)
@@ -191,18 +188,16 @@ TEST_F(SharedFolderTest, AWatchingUserOpensNoTemporary)
             }
         }
         char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ASSERT_EQ(::read(pipes.ReadyReadEnd(), &c, 1), 1);
         CSaveFile::UseNamedTemporaries(named);
         for (int i = 0; i < 100; ++i) {
             CSaveFile file(target);
             file.Write("secret\n", 7);
             file.Commit();
         }
-        ::close(done[1]);
+        pipes.LetGo();
         const int status = Wait(child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a temporary was opened: " << status;
-        for (const int fd : { ready[0], ready[1], done[0] })
-            ::close(fd);
     }
 }
 
