@@ -130,6 +130,21 @@ std::string ClipboardText(const CCellGrid& grid, const CellRect& rect)
     return stream.Data();
 }
 
+std::string ClipboardPicture(const CCellGrid& grid, const CellRect& rect)
+{
+    const CellRect r = ClipRect(rect, grid.m_width, grid.m_height);
+    std::string text;
+    if (r.IsEmpty())
+        return text;
+    text.reserve(static_cast<std::size_t>(r.Height()) * static_cast<std::size_t>(r.Width() + 1));
+    for (std::int32_t y = r.top; y <= r.bottom; ++y) {
+        for (std::int32_t x = r.left; x <= r.right; ++x)
+            text += IsLive(grid.GetCell(x, y)) ? 'O' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
 CellPattern ReadClipboardText(std::string_view text, std::int32_t maxWidth, std::int32_t maxHeight)
 {
     if (IsPicture(text))

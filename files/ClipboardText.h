@@ -25,6 +25,11 @@ inline constexpr const char* kClipboardName = "clipboard";
 
 // The text of the rectangle's cells (clipped to the grid). Throws std::bad_alloc.
 std::string ClipboardText(const CCellGrid& grid, const CellRect& rect);
+// The same cells as a plaintext picture ('O' live, '.' anything else, one line a row), the second
+// form the clipboard carries for programs that paste pictures. Throws std::bad_alloc.
+std::string ClipboardPicture(const CCellGrid& grid, const CellRect& rect);
+// The clipboard's name for ClipboardPicture's text.
+inline constexpr const char* kClipboardPictureMime = "text/x-life-plaintext";
 
 // The pattern of a clipboard text. Throws CPatternError naming the clipboard, the line and the
 // fault: no pattern at all, text of no known form, a bad RLE, or a pattern wider than maxWidth or

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 
 #include <new>
@@ -292,8 +293,14 @@ void CTessarel4View::OnEditRemoveSelection()
 bool CTessarel4View::CopyToClipboard(const CellRect& rect)
 {
     try {
+        // RLE as the text other Life programs paste, and the same cells as a plaintext picture.
         const std::string text = ClipboardText(*m_pGrid, rect);
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        const std::string picture = ClipboardPicture(*m_pGrid, rect);
+        auto* mime = new QMimeData;
+        mime->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        mime->setData(QString::fromLatin1(kClipboardPictureMime),
+            QByteArray(picture.data(), qsizetype(picture.size())));
+        QGuiApplication::clipboard()->setMimeData(mime);
     } catch (const std::bad_alloc&) {
         AfxMessageBox(QStringLiteral("Not enough memory for the text of %1 cells. Nothing was copied.")
                           .arg(SizeText(rect)));

@@ -6,6 +6,7 @@
 #include "CMainFrame.h"
 #include "CRandomInputDlg.h"
 #include "CTessarel4View.h"
+#include "ClipboardText.h"
 #include "CommandIds.h"
 #include "DialogTestSupport.h"
 #include "RandomGrid.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -403,6 +405,9 @@ void SelectionTest::copyThenPastePlacesWhereClicked()
     Select({ 5, 6, 7, 8 });
     Key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(Clipboard()->text(), QStringLiteral("x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n"));
+    // and the same cells as a plaintext picture, for programs that paste those.
+    QCOMPARE(Clipboard()->mimeData()->data(QString::fromLatin1(kClipboardPictureMime)),
+        QByteArray(".O.\n..O\nOOO\n"));
     QCOMPARE(Message(), QStringLiteral("Copied 3 x 3 cells"));
     Key(Qt::Key_Escape);
 
