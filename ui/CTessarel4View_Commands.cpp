@@ -332,14 +332,19 @@ void CTessarel4View::OnGoToGeneration()
 void CTessarel4View::OnIdentify()
 {
     const CCellGrid* grid = m_pGrid.get();
+    // The selection's cells when there is one, else the whole grid.
+    std::optional<IdentifyRect> rect;
+    if (m_selection)
+        rect = IdentifyRect { m_selection->left, m_selection->top, m_selection->Width(),
+            m_selection->Height() };
     IdentifyResult result;
     try {
         RunOnWorker(
             QStringLiteral("Identifying the pattern..."),
-            [grid, &result](CEvolvePoller& poller) {
+            [grid, &result, rect](CEvolvePoller& poller) {
                 IdentifyOptions options;
                 options.poller = &poller;
-                result = Identify(*grid, nullptr, options);
+                result = Identify(*grid, rect ? &*rect : nullptr, options);
             },
             true);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,8 @@
 #include "CommandIds.h"
 #include "GridFile.h"
 
+#include <QMouseEvent>
+
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void runKeysAndSpeedControl();
     void popAndDensityPanesFollowEveryChange();
     void identifyNamesAGlider();
+    void identifyTakesTheSelection();
 
 private:
     void Trigger(int id) { m_frame->GetAction(id)->trigger(); }
@@ -479,6 +482,35 @@ void RunInsightTest::identifyNamesAGlider()
     QCOMPARE(thumbnail.pixel(1, 0), qRgb(0, 0, 0));
     QCOMPARE(thumbnail.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(Grid().m_generation, 0);
+}
+
+// With a selection, Identify names what lies inside it: here the blinker, not the glider beside.
+void RunInsightTest::identifyTakesTheSelection()
+{
+    PlaceRows(Grid(), 10, 10, kGlider);
+    PlaceRows(Grid(), 40, 20, { "OOO" });
+    m_view->GridChanged();
+    // Shift + left drag from cell (38, 18) to (44, 22), at the unscrolled view's cell size.
+    const int c = m_view->m_nCellSize;
+    QWidget* viewport = m_view->viewport();
+    const auto send
+        = [viewport](QEvent::Type type, QPoint cell, int c, Qt::MouseButton button, Qt::MouseButtons held) {
+              const QPointF pos(cell.x() * c + c / 2, cell.y() * c + c / 2);
+              QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, held, Qt::ShiftModifier);
+              QCoreApplication::sendEvent(viewport, &event);
+          };
+    send(QEvent::MouseButtonPress, { 38, 18 }, c, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, { 44, 22 }, c, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, { 44, 22 }, c, Qt::LeftButton, Qt::NoButton);
+    QString text;
+    WhenDialogOpens([&](CDialogBase& dialog) {
+        if (auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(IDC_IDENTIFY_TEXT)))
+            text = label->text();
+        dialog.accept();
+    });
+    Trigger(ID_EVOLUTION_IDENTIFY);
+    QVERIFY2(text.contains(QStringLiteral("identify: oscillator")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("period: 2")), qPrintable(text));
 }
 
 QTEST_MAIN(RunInsightTest)
