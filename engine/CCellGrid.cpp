@@ -27,6 +27,7 @@ void CCellGrid::Resize(std::int32_t width, std::int32_t height)
 {
     width = ClampSize(width);
     height = ClampSize(height);
+    m_activity.Invalidate();
 
     // A resize to the same size (every load of a document of the grid's size) keeps the cells
     // where they are; the rings and the work buffer become Empty, as in new buffers.
@@ -63,6 +64,7 @@ void CCellGrid::Resize(std::int32_t width, std::int32_t height)
 
 void CCellGrid::Clear()
 {
+    m_activity.Invalidate();
     for (int x = 0; x < m_width; ++x)
         std::memset(m_cells.Column(x), Empty, static_cast<std::size_t>(m_height));
     m_generation = 0;

@@ -45,3 +45,25 @@ StepCounts StepColumnsPlain(const StepSpan& span, const StepTables& tables, int 
 // Need SSSE3 and AVX2 at run time; see StepConfig.h for the choice.
 StepCounts StepColumnsSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1);
 StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1);
+
+// One tile of the sparse step: columns x0..x1-1, rows y0..y1-1 (at most kMaxTileRows of them).
+// It reads the source's columns x0-1..x1, rows y0-1..y1, and writes only its own cells. Besides
+// the counts it says whether the new cells differ from the source's (bit kChangedSinceLast) and
+// from what the destination held before (bit kChangedSinceTwoBack): the destination still holds
+// the generation before the source's, so that bit is clear where the tile repeats with period 2.
+struct TileCounts {
+    std::int32_t live;
+    std::int32_t nonWall;
+    std::uint8_t changed;
+};
+
+constexpr int kMaxTileRows = 192;
+constexpr std::uint8_t kChangedSinceLast = 1;
+constexpr std::uint8_t kChangedSinceTwoBack = 2;
+
+using StepTileFn
+    = TileCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+
+TileCounts StepTilePlain(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+TileCounts StepTileSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+TileCounts StepTileAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);

@@ -129,3 +129,55 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
     counts.live = counts.nonWall - Total(zeroTotal);
     return counts;
 }
+
+TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
+{
+    const int n = y1 - y0;
+    if (n < kLanes || n > kMaxTileRows)
+        return StepTilePlain(span, t, x0, x1, y0, y1);
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
+    alignas(64) std::uint8_t rs[kMaxTileRows + 2 * kLanes];
+    __m256i wallTotal = r.zero;
+    __m256i zeroTotal = r.zero;
+    __m256i sinceLast = r.zero;
+    __m256i sinceTwoBack = r.zero;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* left = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = left + stride + y0;
+        std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1 + y0;
+        RowSums(left, stride, y0 - 1, n + 2, rs, r);
+        __m256i walls = r.zero;
+        __m256i zeros = r.zero;
+        // As Rows, with the comparisons. The last vector may overlap the one before it; there
+        // the old destination cells are the new ones already, which compare equal.
+        for (int i = 0; i < n; i += kLanes) {
+            const int done = i;
+            if (i + kLanes > n)
+                i = n - kLanes;
+            const __m256i fresh
+                = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                    _mm256_set1_epi8(static_cast<char>(done - i - 1)));
+            __m256i wall;
+            const __m256i old = Load(out + i);
+            const __m256i next = Next(rs + i, mid + i, wall, r);
+            Store(out + i, next);
+            sinceLast = _mm256_or_si256(sinceLast, _mm256_xor_si256(next, Load(mid + i)));
+            sinceTwoBack = _mm256_or_si256(sinceTwoBack, _mm256_xor_si256(next, old));
+            walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+            zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+        }
+        wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
+        zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+    }
+    const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * n;
+    TileCounts counts {};
+    counts.nonWall = static_cast<std::int32_t>(cells - Total(wallTotal));
+    counts.live = static_cast<std::int32_t>(counts.nonWall - Total(zeroTotal));
+    counts.changed
+        = static_cast<std::uint8_t>((_mm256_testz_si256(sinceLast, sinceLast) ? 0 : kChangedSinceLast)
+            | (_mm256_testz_si256(sinceTwoBack, sinceTwoBack) ? 0 : kChangedSinceTwoBack));
+    return counts;
+}
