@@ -76,6 +76,8 @@ public:
     }
     const CellBuffer& Cells() const { return m_cells; }
     const CellBuffer& Work() const { return m_work; }
+    // What the step knows about the tiles that change (tests and benchmarks).
+    const CTileActivity& Activity() const { return m_activity; }
 
 private:
     void ClearRing();

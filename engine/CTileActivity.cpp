@@ -233,7 +233,8 @@ void CTileActivity::StepAll(
     for (int t = 0; t < tiles; ++t)
         m_compute[static_cast<std::size_t>(t)] = t;
     RunTiles(src, dst, tables, kernel, Parts(threads, tiles));
-    // Nothing is known about the cells dst held, not even their counts: the counts start over.
+    // Nothing is known about the cells dst held, not even their counts. Both halves of the
+    // tallies take the new counts: every tile the next Step does not compute stands still.
     const int phase = m_phase ^ 1;
     m_live[phase] = 0;
     m_nonWall[phase] = 0;
@@ -245,9 +246,13 @@ void CTileActivity::StepAll(
         tally.live[phase] = 0;
         tally.nonWall[phase] = 0;
         Record(t, c, phase);
+        tally.live[m_phase] = tally.live[phase];
+        tally.nonWall[m_phase] = tally.nonWall[phase];
         if (c.changed)
             m_flagged.push_back(t);
     }
+    m_live[m_phase] = m_live[phase];
+    m_nonWall[m_phase] = m_nonWall[phase];
     m_computedCount = tiles;
     m_known = true;
     m_twoBackUnknown = true;
@@ -256,18 +261,7 @@ void CTileActivity::StepAll(
 void CTileActivity::StepMarked(
     CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads)
 {
-    const int oldPhase = m_phase;
     const int phase = m_phase ^ 1;
-    // Right after StepAll the counts of dst's cells are unknown; every tile not computed now
-    // stood still, so it takes the counts it has in src.
-    if (m_twoBackUnknown) {
-        for (TileTally& tally : m_tally) {
-            tally.live[phase] = tally.live[oldPhase];
-            tally.nonWall[phase] = tally.nonWall[oldPhase];
-        }
-        m_live[phase] = m_live[oldPhase];
-        m_nonWall[phase] = m_nonWall[oldPhase];
-    }
     const std::uint8_t need = m_twoBackUnknown ? kChangedSinceLast : kChangedSinceLast | kChangedSinceTwoBack;
     m_compute.clear();
     for (const std::int32_t t : m_marked) {
@@ -276,13 +270,8 @@ void CTileActivity::StepMarked(
         if ((mark & need) == need) {
             m_compute.push_back(t);
         } else if (!(mark & kChangedSinceLast)) {
-            // The neighbourhood stood still: so does the tile, and dst (the generation before)
-            // holds the same cells as src.
-            TileTally& tally = m_tally[i];
-            m_live[phase] += tally.live[oldPhase] - tally.live[phase];
-            m_nonWall[phase] += tally.nonWall[oldPhase] - tally.nonWall[phase];
-            tally.live[phase] = tally.live[oldPhase];
-            tally.nonWall[phase] = tally.nonWall[oldPhase];
+            // The neighbourhood stood still, and so did the tile in the last generation: dst
+            // holds the same cells as src, with the same counts.
             m_flags[i] = 0;
         } else {
             // The neighbourhood is as two generations back: dst holds the next cells already,
