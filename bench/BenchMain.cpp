@@ -112,6 +112,8 @@ int main(int argc, char** argv)
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--soup") == 0)
         return RunSoup(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
             argc == 7 ? std::atoi(argv[6]) : 0);
+    if (argc == 6 && std::strcmp(argv[1], "--pattern") == 0)
+        return RunPattern(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc == 5 && std::strcmp(argv[1], "--soup-rle") == 0)
         return WriteSoupRle(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
 

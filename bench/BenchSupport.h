@@ -37,12 +37,16 @@ double MeasuredCounter(const std::string& name, const std::string& counter);
 void RecordCounter(const std::string& name, const std::string& counter, double value);
 
 void RegisterStepBenchmarks();
+void RegisterSparseBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPaintBenchmarks();
 // Lines of the summary of targets for the parts registered above; each returns whether its
 // targets were met.
 bool ReportStepTargets();
+bool ReportSparseTargets();
+// tessarel_bench --pattern NAME SIZE GENERATIONS THREADS: one run of a pattern, and bgolly's.
+int RunPattern(const char* name, int size, int generations, int threads);
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPaintTargets();

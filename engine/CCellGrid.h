@@ -43,8 +43,9 @@ public:
     }
     void SetCell(std::int32_t x, std::int32_t y, CellState state)
     {
-        m_cells.Column(x)[y] = state;
-        m_activity.Invalidate();
+        std::uint8_t& cell = m_cells.Column(x)[y];
+        m_activity.CellChanged(x, y, cell, state);
+        cell = state;
     }
 
     // Advances `steps` generations (none when steps <= 0), adds the generations done to the

@@ -22,6 +22,9 @@ constexpr int kDenseRun = 64;
 constexpr int kPiece = 4;
 constexpr int kTilesPerThread = 24;
 
+constexpr std::uint8_t kMarkSinceLast = 1;
+constexpr std::uint8_t kMarkSinceTwoBack = 2;
+
 int TilesAlong(int cells) { return std::max(1, cells / CTileActivity::kTileSize); }
 
 } // namespace
@@ -49,6 +52,8 @@ void CTileActivity::Prepare(
     m_flags.assign(tiles, 0);
     m_marks.assign(tiles, 0);
     m_tally.assign(tiles, TileTally {});
+    m_touchedFlag.assign(tiles, 0);
+    m_touched.clear();
     m_marked.clear();
     m_compute.clear();
     m_results.clear();
@@ -134,7 +139,7 @@ std::int64_t CTileActivity::NextTiles() const
 {
     if (!m_known)
         return TileCount();
-    const std::uint8_t need = m_twoBackUnknown ? kChangedSinceLast : kChangedSinceLast | kChangedSinceTwoBack;
+    const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
     std::int64_t n = 0;
     for (const std::int32_t t : m_marked)
         n += (m_marks[static_cast<std::size_t>(t)] & need) == need;
@@ -185,23 +190,108 @@ void CTileActivity::MarkReaders()
     for (const std::int32_t t : m_marked)
         m_marks[static_cast<std::size_t>(t)] = 0;
     m_marked.clear();
-    const auto mark = [&](std::size_t r, std::uint8_t f) {
-        if (!m_marks[r])
-            m_marked.push_back(static_cast<std::int32_t>(r));
-        m_marks[r] |= f;
-    };
+    for (const std::int32_t s : m_flagged)
+        MarkFrom(s, m_flags[static_cast<std::size_t>(s)]);
+}
+
+void CTileActivity::MarkFrom(int s, std::uint16_t f)
+{
     const std::size_t tilesY = static_cast<std::size_t>(m_tilesY);
-    for (const std::int32_t s : m_flagged) {
-        const std::uint8_t f = m_flags[static_cast<std::size_t>(s)];
-        const int sx = s / m_tilesY;
-        const int sy = s % m_tilesY;
-        for (int tx = std::max(sx - 1, 0); tx <= std::min(sx + 1, m_tilesX - 1); ++tx)
-            for (int ty = std::max(sy - 1, 0); ty <= std::min(sy + 1, m_tilesY - 1); ++ty)
-                mark(static_cast<std::size_t>(tx) * tilesY + static_cast<std::size_t>(ty), f);
-        const std::size_t source = static_cast<std::size_t>(s);
-        for (std::int32_t i = m_ringStart[source]; i < m_ringStart[source + 1]; ++i)
-            mark(static_cast<std::size_t>(m_ringReaders[static_cast<std::size_t>(i)]), f);
+    const int sx = s / m_tilesY;
+    const int sy = s % m_tilesY;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const int tx = sx + dx;
+        if (tx < 0 || tx >= m_tilesX)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int ty = sy + dy;
+            if (ty < 0 || ty >= m_tilesY)
+                continue;
+            // The neighbour reads this tile's column or row next to it, or its corner cell,
+            // which lies in both.
+            const std::uint16_t need = (dx | dy) == 0
+                ? kChangedAny
+                : static_cast<std::uint16_t>((dx < 0          ? kChangedLeft
+                                                     : dx > 0 ? kChangedRight
+                                                              : 0)
+                    | (dy < 0        ? kChangedTop
+                            : dy > 0 ? kChangedBottom
+                                     : 0));
+            const std::uint8_t mark = static_cast<std::uint8_t>(((f & need) == need ? kMarkSinceLast : 0)
+                | (((f / kChangedSinceTwoBack) & need) == need ? kMarkSinceTwoBack : 0));
+            if (mark)
+                Mark(static_cast<std::size_t>(tx) * tilesY + static_cast<std::size_t>(ty), mark);
+        }
     }
+    const std::uint8_t any = static_cast<std::uint8_t>((f & kChangedAny ? kMarkSinceLast : 0)
+        | (f & (kChangedAny * kChangedSinceTwoBack) ? kMarkSinceTwoBack : 0));
+    const std::size_t source = static_cast<std::size_t>(s);
+    if (any)
+        for (std::int32_t i = m_ringStart[source]; i < m_ringStart[source + 1]; ++i)
+            Mark(static_cast<std::size_t>(m_ringReaders[static_cast<std::size_t>(i)]), any);
+}
+
+void CTileActivity::Touch(int x, int y, std::uint8_t before, std::uint8_t after)
+{
+    const std::size_t tile
+        = static_cast<std::size_t>(std::min(x / kTileSize, m_tilesX - 1)) * static_cast<std::size_t>(m_tilesY)
+        + static_cast<std::size_t>(std::min(y / kTileSize, m_tilesY - 1));
+    const auto live = [](std::uint8_t s) { return s == Newborn || s == Survivor ? 1 : 0; };
+    const auto nonWall = [](std::uint8_t s) { return s <= Survivor ? 1 : 0; };
+    TileTally& tally = m_tally[tile];
+    tally.live[m_phase] = static_cast<std::uint16_t>(tally.live[m_phase] + live(after) - live(before));
+    tally.nonWall[m_phase]
+        = static_cast<std::uint16_t>(tally.nonWall[m_phase] + nonWall(after) - nonWall(before));
+    m_live[m_phase] += live(after) - live(before);
+    m_nonWall[m_phase] += nonWall(after) - nonWall(before);
+    // Every tile that reads the cell is computed next, as if it had changed both ways.
+    const Bounds b = BoundsOf(static_cast<int>(tile));
+    const std::uint16_t where = static_cast<std::uint16_t>(kChangedAny | (x == b.x0 ? kChangedLeft : 0)
+        | (x == b.x1 - 1 ? kChangedRight : 0) | (y == b.y0 ? kChangedTop : 0)
+        | (y == b.y1 - 1 ? kChangedBottom : 0));
+    const std::uint16_t marked = m_touchedFlag[tile];
+    if ((marked & where) == where)
+        return;
+    if (!marked)
+        m_touched.push_back(static_cast<std::int32_t>(tile));
+    m_touchedFlag[tile] = static_cast<std::uint16_t>(marked | where);
+    MarkFrom(static_cast<int>(tile), where * (kChangedSinceLast + kChangedSinceTwoBack));
+}
+
+void CTileActivity::Cleared(
+    int width, int height, Topology topology, const std::uint8_t born[9], const std::uint8_t survive[9])
+{
+    Prepare(width, height, topology, born, survive);
+    m_denseLeft = 0;
+    if (born[0]) {
+        m_known = false;
+        return;
+    }
+    // Empty in both buffers, and Empty stays Empty: every tile stands still.
+    for (const std::int32_t t : m_marked)
+        m_marks[static_cast<std::size_t>(t)] = 0;
+    m_marked.clear();
+    ClearTouched();
+    std::fill(m_flags.begin(), m_flags.end(), std::uint16_t { 0 });
+    m_flagged.clear();
+    const int tiles = m_tilesX * m_tilesY;
+    for (int t = 0; t < tiles; ++t) {
+        const Bounds b = BoundsOf(t);
+        const auto cells = static_cast<std::uint16_t>((b.x1 - b.x0) * (b.y1 - b.y0));
+        m_tally[static_cast<std::size_t>(t)] = { { 0, 0 }, { cells, cells } };
+    }
+    const std::int64_t cells = static_cast<std::int64_t>(width) * height;
+    m_live[0] = m_live[1] = 0;
+    m_nonWall[0] = m_nonWall[1] = cells;
+    m_known = true;
+    m_twoBackUnknown = false;
+}
+
+void CTileActivity::ClearTouched()
+{
+    for (const std::int32_t t : m_touched)
+        m_touchedFlag[static_cast<std::size_t>(t)] = 0;
+    m_touched.clear();
 }
 
 StepCounts CTileActivity::Step(
@@ -211,6 +301,15 @@ StepCounts CTileActivity::Step(
         StepMarked(src, dst, tables, kernel, threads);
     else
         StepAll(src, dst, tables, kernel, threads);
+    // An edited tile's old destination cells are not what the step made of the generation
+    // before, so it must not pass for a period-2 tile in the next Step.
+    for (const std::int32_t t : m_touched) {
+        std::uint16_t& f = m_flags[static_cast<std::size_t>(t)];
+        if (!f)
+            m_flagged.push_back(t);
+        f |= kChangedAny * kChangedSinceTwoBack;
+    }
+    ClearTouched();
     MarkReaders();
     m_phase ^= 1;
     return { m_live[m_phase], m_nonWall[m_phase] };
@@ -241,7 +340,7 @@ void CTileActivity::StepAll(
     m_flagged.clear();
     for (int t = 0; t < tiles; ++t) {
         TileCounts c = m_results[static_cast<std::size_t>(t)];
-        c.changed &= kChangedSinceLast;
+        c.changed &= kChangedAllSinceLast;
         TileTally& tally = m_tally[static_cast<std::size_t>(t)];
         tally.live[phase] = 0;
         tally.nonWall[phase] = 0;
@@ -262,21 +361,21 @@ void CTileActivity::StepMarked(
     CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads)
 {
     const int phase = m_phase ^ 1;
-    const std::uint8_t need = m_twoBackUnknown ? kChangedSinceLast : kChangedSinceLast | kChangedSinceTwoBack;
+    const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
     m_compute.clear();
     for (const std::int32_t t : m_marked) {
         const std::size_t i = static_cast<std::size_t>(t);
         const std::uint8_t mark = m_marks[i];
         if ((mark & need) == need) {
             m_compute.push_back(t);
-        } else if (!(mark & kChangedSinceLast)) {
+        } else if (!(mark & kMarkSinceLast)) {
             // The neighbourhood stood still, and so did the tile in the last generation: dst
             // holds the same cells as src, with the same counts.
             m_flags[i] = 0;
         } else {
             // The neighbourhood is as two generations back: dst holds the next cells already,
             // and they differ from src's as much as src's differ from dst's.
-            m_flags[i] &= kChangedSinceLast;
+            m_flags[i] &= kChangedAllSinceLast;
         }
     }
     for (const std::int32_t t : m_compute) {

@@ -24,6 +24,17 @@ public:
     static constexpr int kTileSize = 64;
 
     void Invalidate() { m_known = false; }
+    // Cell (x, y) of the source buffer went from `before` to `after` outside the step: its tile
+    // and the tiles that read it are computed next, and its counts follow.
+    void CellChanged(int x, int y, std::uint8_t before, std::uint8_t after)
+    {
+        if (m_known && before != after)
+            Touch(x, y, before, after);
+    }
+    // Both buffers were just set Empty in the shape, topology and rule given: the grid stands
+    // still unless the rule gives birth on an empty neighbourhood.
+    void Cleared(
+        int width, int height, Topology topology, const std::uint8_t born[9], const std::uint8_t survive[9]);
 
     // The grid's shape, topology and rule for the next Step; anything different from the last
     // call forgets what is known.
@@ -63,8 +74,18 @@ private:
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads);
     void RunTiles(CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int parts);
     void Record(int tile, const TileCounts& counts, int phase);
+    void Touch(int x, int y, std::uint8_t before, std::uint8_t after);
+    void Mark(std::size_t tile, std::uint8_t mark)
+    {
+        if (!m_marks[tile])
+            m_marked.push_back(static_cast<std::int32_t>(tile));
+        m_marks[tile] |= mark;
+    }
     // Marks for the next Step, from the tiles flagged in this one.
     void MarkReaders();
+    // Marks the tiles that read tile s for what its flags f say changed.
+    void MarkFrom(int s, std::uint16_t f);
+    void ClearTouched();
     int Parts(int threads, int tiles) const;
 
     int m_width = 0;
@@ -81,15 +102,18 @@ private:
     int m_denseLeft = 0; // generations the dense step still runs before the next look
     std::int64_t m_computedCount = 0;
 
-    // Per tile, index tx * m_tilesY + ty: kChangedSinceLast / kChangedSinceTwoBack from its last
-    // generation, and the marks its readers got from them for the next.
-    std::vector<std::uint8_t> m_flags;
+    // Per tile, index tx * m_tilesY + ty: what changed in its last generation (TileCounts'
+    // bits), and the marks it got for the next: kChangedSinceLast and kChangedSinceTwoBack when
+    // a cell it reads changed that way.
+    std::vector<std::uint16_t> m_flags;
     std::vector<std::uint8_t> m_marks;
     std::vector<TileTally> m_tally;
     std::int64_t m_live[2] = {};
     std::int64_t m_nonWall[2] = {};
     std::vector<std::int32_t> m_marked; // tiles with a mark
     std::vector<std::int32_t> m_flagged; // tiles with a flag
+    std::vector<std::int32_t> m_touched; // tiles edited since the last Step
+    std::vector<std::uint16_t> m_touchedFlag; // the kChanged bits marked for each edited tile
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
     std::vector<TileCounts> m_results; // by position in m_compute
     // The tiles that read a tile's cells through the border ring, besides its own 3 x 3

@@ -48,18 +48,25 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x
 
 // One tile of the sparse step: columns x0..x1-1, rows y0..y1-1 (at most kMaxTileRows of them).
 // It reads the source's columns x0-1..x1, rows y0-1..y1, and writes only its own cells. Besides
-// the counts it says whether the new cells differ from the source's (bit kChangedSinceLast) and
-// from what the destination held before (bit kChangedSinceTwoBack): the destination still holds
-// the generation before the source's, so that bit is clear where the tile repeats with period 2.
+// the counts it says where the new cells differ from the source's (kChangedSinceLast times the
+// kChanged bits) and from what the destination held before (kChangedSinceTwoBack times them):
+// the destination holds the generation before the source's, so those bits stay clear where
+// the tile repeats with period 2.
 struct TileCounts {
     std::int32_t live;
     std::int32_t nonWall;
-    std::uint8_t changed;
+    std::uint16_t changed;
 };
 
 constexpr int kMaxTileRows = 192;
-constexpr std::uint8_t kChangedSinceLast = 1;
-constexpr std::uint8_t kChangedSinceTwoBack = 2;
+constexpr std::uint16_t kChangedAny = 1; // some cell
+constexpr std::uint16_t kChangedLeft = 2; // a cell of the first column
+constexpr std::uint16_t kChangedRight = 4; // of the last column
+constexpr std::uint16_t kChangedTop = 8; // of the first row
+constexpr std::uint16_t kChangedBottom = 16; // of the last row
+constexpr std::uint16_t kChangedSinceLast = 1;
+constexpr std::uint16_t kChangedSinceTwoBack = 32;
+constexpr std::uint16_t kChangedAllSinceLast = 31;
 
 using StepTileFn
     = TileCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);

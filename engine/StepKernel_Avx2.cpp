@@ -141,20 +141,27 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     alignas(64) std::uint8_t rs[kMaxTileRows + 2 * kLanes];
     __m256i wallTotal = r.zero;
     __m256i zeroTotal = r.zero;
-    __m256i sinceLast = r.zero;
-    __m256i sinceTwoBack = r.zero;
+    // Differences against the source (0) and against the old destination (1): in the whole
+    // tile, in the first and the last vector of each column (for the first and last row).
+    __m256i any[2] = { r.zero, r.zero };
+    __m256i top[2] = { r.zero, r.zero };
+    __m256i bottom[2] = { r.zero, r.zero };
+    bool left[2] = {};
+    bool right[2] = {};
     for (int x = x0; x < x1; ++x) {
-        const std::uint8_t* left = span.src + static_cast<std::size_t>(x) * stride + 1;
-        const std::uint8_t* mid = left + stride + y0;
+        const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = l + stride + y0;
         std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1 + y0;
-        RowSums(left, stride, y0 - 1, n + 2, rs, r);
+        RowSums(l, stride, y0 - 1, n + 2, rs, r);
         __m256i walls = r.zero;
         __m256i zeros = r.zero;
+        __m256i column[2] = { r.zero, r.zero };
         // As Rows, with the comparisons. The last vector may overlap the one before it; there
         // the old destination cells are the new ones already, which compare equal.
         for (int i = 0; i < n; i += kLanes) {
             const int done = i;
-            if (i + kLanes > n)
+            const bool last = i + kLanes >= n;
+            if (last)
                 i = n - kLanes;
             const __m256i fresh
                 = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
@@ -164,10 +171,24 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
             const __m256i old = Load(out + i);
             const __m256i next = Next(rs + i, mid + i, wall, r);
             Store(out + i, next);
-            sinceLast = _mm256_or_si256(sinceLast, _mm256_xor_si256(next, Load(mid + i)));
-            sinceTwoBack = _mm256_or_si256(sinceTwoBack, _mm256_xor_si256(next, old));
+            const __m256i d[2] = { _mm256_xor_si256(next, Load(mid + i)), _mm256_xor_si256(next, old) };
+            for (int k = 0; k < 2; ++k) {
+                column[k] = _mm256_or_si256(column[k], d[k]);
+                if (done == 0)
+                    top[k] = _mm256_or_si256(top[k], d[k]);
+                if (last)
+                    bottom[k] = _mm256_or_si256(bottom[k], d[k]);
+            }
             walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
             zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+        }
+        for (int k = 0; k < 2; ++k) {
+            any[k] = _mm256_or_si256(any[k], column[k]);
+            const bool changed = !_mm256_testz_si256(column[k], column[k]);
+            if (x == x0)
+                left[k] = changed;
+            if (x == x1 - 1)
+                right[k] = changed;
         }
         wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
         zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
@@ -176,8 +197,13 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     TileCounts counts {};
     counts.nonWall = static_cast<std::int32_t>(cells - Total(wallTotal));
     counts.live = static_cast<std::int32_t>(counts.nonWall - Total(zeroTotal));
-    counts.changed
-        = static_cast<std::uint8_t>((_mm256_testz_si256(sinceLast, sinceLast) ? 0 : kChangedSinceLast)
-            | (_mm256_testz_si256(sinceTwoBack, sinceTwoBack) ? 0 : kChangedSinceTwoBack));
+    for (int k = 0; k < 2; ++k) {
+        const std::uint16_t bits = static_cast<std::uint16_t>(
+            (_mm256_testz_si256(any[k], any[k]) ? 0 : kChangedAny) | (left[k] ? kChangedLeft : 0)
+            | (right[k] ? kChangedRight : 0) | (_mm256_extract_epi8(top[k], 0) ? kChangedTop : 0)
+            | (_mm256_extract_epi8(bottom[k], kLanes - 1) ? kChangedBottom : 0));
+        counts.changed = static_cast<std::uint16_t>(
+            counts.changed + bits * (k ? kChangedSinceTwoBack : kChangedSinceLast));
+    }
     return counts;
 }

@@ -156,22 +156,23 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
     Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });
     std::string history;
     for (int i = 0; i < 80; ++i) {
-        const int x = static_cast<int>(rng() % 200);
-        const int y = static_cast<int>(rng() % 170);
-        switch (rng() % 10) {
+        // The turns exchange width and height; a glider needs three cells.
+        const int x = static_cast<int>(rng() % static_cast<unsigned>(g->m_width - 3));
+        const int y = static_cast<int>(rng() % static_cast<unsigned>(g->m_height - 3));
+        switch (rng() % 11) {
         case 0:
             history += "SetCell ";
-            Place(*g, Glider(std::min(x, 190), std::min(y, 160), 1, -1));
+            Place(*g, Glider(x, y + 2, 1, -1));
             break;
         case 1:
             history += "Column ";
             g->Column(x)[y] = Newborn;
-            g->Column(x)[(y + 1) % 170] = Newborn;
-            g->Column(x)[(y + 2) % 170] = Newborn;
+            g->Column(x)[y + 1] = Newborn;
+            g->Column(x)[y + 2] = Newborn;
             break;
         case 2:
             history += "Move ";
-            g->Move(x - 100, y - 85);
+            g->Move(x - 90, y - 80);
             break;
         case 3:
             history += "TurnLeft ";
@@ -194,6 +195,17 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
             history += "Rule ";
             SetRule(*g, rng() % 2 ? "B36/S23" : "B3/S23");
             break;
+        case 8:
+            history += "Clear ";
+            if (rng() % 4 == 0)
+                SetRule(*g, "B0/S8");
+            g->Clear();
+            Place(*g, Glider(x + 2, y, -1, 1));
+            break;
+        case 9:
+            history += "SetCell(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+            g->SetCell(x, y, static_cast<CellState>(rng() % kCellStateCount));
+            break;
         default:
             break;
         }
@@ -207,7 +219,8 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
 }
 
 // What the tiles cost: a field of blinkers and blocks, after two generations to see it repeat,
-// computes no tile at all; one glider among them only its tile and the eight around it.
+// computes no tile at all; one glider placed among them only its own tile, and the field stays
+// skipped after an edit with SetCell (which wakes only the tiles that read the cell).
 TEST_P(SparseStep, RepeatingTilesAreSkipped)
 {
     if (GetParam().sparse != StepSparse::Always)
@@ -225,8 +238,11 @@ TEST_P(SparseStep, RepeatingTilesAreSkipped)
 
     Place(*g, Glider(300, 300, 1, 1));
     ExpectReference(*g, 3, 1, "glider");
-    EXPECT_LE(g->Activity().ComputedTiles(), 9);
-    EXPECT_GE(g->Activity().ComputedTiles(), 1);
+    EXPECT_EQ(g->Activity().ComputedTiles(), 1);
+    // Next to the corner of four tiles, the cell wakes all four.
+    g->SetCell(128, 128, Wall);
+    ExpectReference(*g, 1, 1, "wall");
+    EXPECT_EQ(g->Activity().ComputedTiles(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SparseStep,
