@@ -6,6 +6,9 @@
 //   tessarel_bench --soup W H GENERATIONS THREADS [DEPTH]
 //       times Evolve(GENERATIONS) of a W x H 50% soup (Torus, B3/S23) and prints the seconds
 //       and cell updates per second (used by compare_golly.sh); THREADS and DEPTH 0: automatic.
+//   tessarel_bench --pattern NAME SIZE GENERATIONS THREADS
+//       runs a pattern (gun, rpentomino, acorn) in a SIZE x SIZE plain grid, and bgolly's
+//       QuickLife on the same when installed.
 //   tessarel_bench --soup-rle W H FILE
 //       writes the same kind of soup as an RLE pattern for bgolly.
 #include "BenchSupport.h"
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
         return 1;
 
     RegisterStepBenchmarks();
+    RegisterSparseBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPaintBenchmarks();
@@ -139,6 +143,7 @@ int main(int argc, char** argv)
 
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();
+    all &= ReportSparseTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPaintTargets();

@@ -80,7 +80,7 @@ void DropSoupGrid()
 }
 
 void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
-    std::function<void()> setup)
+    std::function<void()> setup, std::function<void()> reset)
 {
     g_items[name] = items;
     const std::string counter = std::string(unit) + "/s";
@@ -89,6 +89,8 @@ void AddBench(const std::string& name, double items, const char* unit, std::func
             if (setup)
                 setup();
             for (auto _ : state) {
+                if (reset)
+                    reset();
                 const auto t0 = std::chrono::steady_clock::now();
                 body();
                 const auto t1 = std::chrono::steady_clock::now();

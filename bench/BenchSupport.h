@@ -24,9 +24,10 @@ CCellGrid& SoupGrid(int size, bool walls = false);
 void DropSoupGrid();
 
 // Registers `name`; each iteration of `body` handles `items` items of `unit` ("cells", "bytes"),
-// timed by wall clock, so threaded work counts as it should.
+// timed by wall clock, so threaded work counts as it should. `reset`, when given, runs before
+// each iteration, untimed.
 void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
-    std::function<void()> setup = {});
+    std::function<void()> setup = {}, std::function<void()> reset = {});
 
 // Items per second measured for `name` in this run, or 0 when it did not run; with
 // --benchmark_repetitions, the median of the repetitions.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,8 +170,18 @@ int RunPattern(const char* name, int size, int generations, int threads)
     CCellGrid grid;
     PlacePattern(grid, *p, size);
     const auto t0 = std::chrono::steady_clock::now();
-    grid.Evolve(generations);
+    std::int64_t tiles = 0;
+    if (std::getenv("TESSAREL_TILES")) {
+        for (int g = 0; g < generations; ++g) {
+            grid.Evolve(1);
+            tiles += grid.Activity().ComputedTiles();
+        }
+    } else {
+        grid.Evolve(generations);
+    }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (tiles)
+        std::printf("%.1f tiles a generation\n", static_cast<double>(tiles) / generations);
     std::printf("%.6f seconds %.4g generations/s threads %d population %lld\n", s, generations / s,
         threads == 0 ? StepCoreCount() : threads, Population(grid));
     const GollyRun golly = RunGolly(*p, size, generations);
@@ -180,5 +191,224 @@ int RunPattern(const char* name, int size, int generations, int threads)
     return 0;
 }
 
-void RegisterSparseBenchmarks() { }
-bool ReportSparseTargets() { return true; }
+namespace {
+
+struct PatternRun {
+    const char* pattern;
+    int size;
+    int generations;
+};
+
+const PatternRun kPatternRuns[] = {
+    { "gun", 16384, 10000 },
+    { "rpentomino", 32000, 5000 },
+    { "acorn", 32000, 5000 },
+};
+
+constexpr int kSettledFrom = 10000;
+constexpr int kSettledGenerations = 10000;
+constexpr int kSettledSize = 4096;
+
+std::string ThreadName(int threads) { return threads == 0 ? "tall" : "t" + std::to_string(threads); }
+
+std::string PatternName(const PatternRun& run, int threads)
+{
+    return std::string("sparse/") + run.pattern + "/" + std::to_string(run.size) + "/" + ThreadName(threads);
+}
+
+std::string DenseName(bool sparse, int size, int generations)
+{
+    return std::string("dense/") + (sparse ? "auto/" : "off/") + std::to_string(size) + "/"
+        + std::to_string(generations);
+}
+
+// The grid the benchmarks here work on, kept between them; and a copy of the start of a run.
+CCellGrid& WorkGrid()
+{
+    static CCellGrid grid;
+    return grid;
+}
+struct Start {
+    int size = 0;
+    int from = -1;
+    std::vector<std::uint8_t> cells;
+};
+Start& Saved()
+{
+    static Start start;
+    return start;
+}
+
+// The 50% torus soup of that size at generation `from`, saved once.
+void SaveSoup(int size, int from)
+{
+    Start& s = Saved();
+    if (s.size == size && s.from == from)
+        return;
+    SetStepSparse(StepSparse::Auto);
+    SetStepThreads(0);
+    SetStepBlockDepth(0);
+    CCellGrid& soup = SoupGrid(size);
+    if (from > 0)
+        soup.Evolve(from);
+    s.cells.resize(static_cast<std::size_t>(size) * size);
+    for (int x = 0; x < size; ++x)
+        std::memcpy(s.cells.data() + static_cast<std::size_t>(x) * size, std::as_const(soup).Column(x),
+            static_cast<std::size_t>(size));
+    DropSoupGrid();
+    s.size = size;
+    s.from = from;
+}
+
+// The saved soup into the work grid, through the writable columns as the files write them.
+void RestoreSoup()
+{
+    const Start& s = Saved();
+    CCellGrid& grid = WorkGrid();
+    if (grid.m_width != s.size || grid.m_height != s.size)
+        grid.Resize(s.size, s.size);
+    grid.m_topology = Torus;
+    for (int x = 0; x < s.size; ++x)
+        std::memcpy(grid.Column(x), s.cells.data() + static_cast<std::size_t>(x) * s.size,
+            static_cast<std::size_t>(s.size));
+    grid.m_generation = s.from;
+}
+
+void Configure(StepSparse sparse, int threads)
+{
+    SetStepSparse(sparse);
+    SetStepThreads(threads);
+    SetStepBlockDepth(0);
+    SetStepPath(StepPath::Auto);
+}
+
+} // namespace
+
+void RegisterSparseBenchmarks()
+{
+    for (const PatternRun& run : kPatternRuns) {
+        for (const int threads : { 1, 0 }) {
+            AddBench(
+                PatternName(run, threads), run.generations, "generations",
+                [run] { WorkGrid().Evolve(run.generations); },
+                [threads] {
+                    DropSoupGrid();
+                    Configure(StepSparse::Auto, threads);
+                },
+                [run] { PlacePattern(WorkGrid(), *FindPattern(run.pattern), run.size); });
+        }
+    }
+    AddBench(
+        "sparse/empty/32000", 1, "generations", [] { WorkGrid().Evolve(1); },
+        [] {
+            DropSoupGrid();
+            Configure(StepSparse::Auto, 0);
+            WorkGrid().Resize(32000, 32000);
+            WorkGrid().m_topology = Plain;
+            WorkGrid().Clear();
+            WorkGrid().Evolve(1);
+        });
+    for (const bool sparse : { true, false }) {
+        const std::string name
+            = std::string("settled/") + (sparse ? "auto/" : "off/") + std::to_string(kSettledSize);
+        AddBench(
+            name, kSettledGenerations, "generations", [] { WorkGrid().Evolve(kSettledGenerations); },
+            [sparse] {
+                SaveSoup(kSettledSize, kSettledFrom);
+                Configure(sparse ? StepSparse::Auto : StepSparse::Off, 0);
+            },
+            RestoreSoup);
+    }
+    for (const int size : StepSizes()) {
+        if (size < 1024)
+            continue;
+        for (const int generations : { 100, 1000 }) {
+            for (const bool sparse : { true, false }) {
+                AddBench(
+                    DenseName(sparse, size, generations), static_cast<double>(size) * size * generations,
+                    "cells", [generations] { WorkGrid().Evolve(generations); },
+                    [size, sparse] {
+                        SaveSoup(size, 0);
+                        Configure(sparse ? StepSparse::Auto : StepSparse::Off, 0);
+                    },
+                    RestoreSoup);
+            }
+        }
+    }
+}
+
+bool ReportSparseTargets()
+{
+    bool all = true;
+    char line[256];
+    for (const PatternRun& run : kPatternRuns) {
+        const double all_ = MeasuredRate(PatternName(run, 0));
+        const double one = MeasuredRate(PatternName(run, 1));
+        if (all_ <= 0)
+            continue;
+        const GollyRun golly = RunGolly(*FindPattern(run.pattern), run.size, run.generations);
+        if (golly.seconds <= 0) {
+            std::printf("  (info)  %s in %d^2: %.4g generations/s on all cores (bgolly missing)\n",
+                run.pattern, run.size, all_);
+            continue;
+        }
+        // The populations of both at the end, for the same pattern.
+        CCellGrid grid;
+        Configure(StepSparse::Auto, 0);
+        PlacePattern(grid, *FindPattern(run.pattern), run.size);
+        std::int64_t tiles = 0;
+        for (int g = 0; g < run.generations; ++g) {
+            grid.Evolve(1);
+            tiles += grid.Activity().ComputedTiles();
+        }
+        const long long population = Population(grid);
+        const double quick = run.generations / golly.seconds;
+        const bool gun = std::strcmp(run.pattern, "gun") == 0;
+        const double target = gun ? 2.0 : 1.0;
+        std::snprintf(line, sizeof line,
+            "all cores, %s in %d^2 plain, %d generations: %.2fx bgolly QuickLife (%.3g vs %.3g gen/s; target "
+            "%.0fx)",
+            run.pattern, run.size, run.generations, all_ / quick, all_, quick, target);
+        all &= Target(all_ >= target * quick && population == golly.population, line);
+        if (gun && one > 0) {
+            std::snprintf(line, sizeof line,
+                "one core, gun in %d^2 plain: %.2fx bgolly QuickLife (target 0.5x)", run.size, one / quick);
+            all &= Target(one >= 0.5 * quick, line);
+        }
+        const double perGeneration = static_cast<double>(tiles) / run.generations;
+        std::printf(
+            "  (info)  %s: %.1f tiles a generation, %.2f us a tile on one core; final population %lld, "
+            "bgolly's %lld\n",
+            run.pattern, perGeneration, one > 0 ? 1e6 / one / perGeneration : 0.0, population,
+            golly.population);
+    }
+    const std::string settled = std::to_string(kSettledSize);
+    const double sparse = MeasuredRate("settled/auto/" + settled);
+    const double dense = MeasuredRate("settled/off/" + settled);
+    if (sparse > 0 && dense > 0) {
+        std::snprintf(line, sizeof line,
+            "all cores, %s^2 torus soup from generation %d to %d: %.1fx the dense step (target 5x)",
+            settled.c_str(), kSettledFrom, kSettledFrom + kSettledGenerations, sparse / dense);
+        all &= Target(sparse >= 5 * dense, line);
+    }
+    if (const double empty = MeasuredRate("sparse/empty/32000")) {
+        std::snprintf(line, sizeof line,
+            "one generation of an empty 32000^2 grid: %.3f ms (target under 1 ms)", 1e3 / empty);
+        all &= Target(1e3 / empty < 1.0, line);
+    }
+    for (const int size : { 1024, 4096, 16384 }) {
+        for (const int generations : { 100, 1000 }) {
+            const double a = MeasuredRate(DenseName(true, size, generations));
+            const double b = MeasuredRate(DenseName(false, size, generations));
+            if (a <= 0 || b <= 0)
+                continue;
+            std::snprintf(line, sizeof line,
+                "all cores, %d^2 50%% soup, %d generations: %.0f%% of the dense step alone (%.3g cells/s; "
+                "target "
+                "95%%)",
+                size, generations, 100 * a / b, a);
+            all &= Target(a >= 0.95 * b, line);
+        }
+    }
+    return all;
+}

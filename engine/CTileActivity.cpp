@@ -14,13 +14,14 @@ namespace {
 // Above this share of tiles to compute, the dense step (column by column, blocked over several
 // generations where that pays) is cheaper than the tiles one by one.
 constexpr double kDenseShare = 0.5;
-// Generations the dense step runs before the tiles are looked at again: two of them compute
-// every tile, so the look costs a few per cent of a dense run at most.
+// Generations the dense step runs before the tiles are looked at again: two generations
+// compute every tile, so the look costs a few per cent of a dense run. Each look that finds
+// the grid still dense doubles the run, up to the largest.
 constexpr int kDenseRun = 64;
-// Tiles a thread takes at a time, and the fewest an automatic thread is woken for (some ten
-// microseconds of work).
-constexpr int kPiece = 4;
-constexpr int kTilesPerThread = 24;
+constexpr int kMaxDenseRun = 1024;
+// The fewest tiles an automatic thread is woken for (some 40 microseconds of work): on fewer,
+// the tiles' cells moving between the cores' caches cost more than the threads save.
+constexpr int kTilesPerThread = 64;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
@@ -43,6 +44,7 @@ void CTileActivity::Prepare(
         return;
     m_known = false;
     m_denseLeft = 0;
+    m_denseRun = kDenseRun;
     m_width = width;
     m_height = height;
     m_topology = topology;
@@ -129,8 +131,10 @@ bool CTileActivity::PreferDense() const
 
 void CTileActivity::DenseDone(int generations)
 {
-    if (m_denseLeft <= 0)
-        m_denseLeft = kDenseRun;
+    if (m_denseLeft <= 0) {
+        m_denseLeft = m_denseRun;
+        m_denseRun = std::min(2 * m_denseRun, kMaxDenseRun);
+    }
     m_denseLeft -= generations;
     m_known = false;
 }
@@ -170,16 +174,29 @@ void CTileActivity::RunTiles(
             one(i);
         return;
     }
-    // Idle threads take the next few tiles, so a thread that loses its core holds up a
-    // generation by a few tiles only.
-    std::atomic<int> next { 0 };
-    auto job = [&](int) {
-        for (;;) {
-            const int i0 = next.fetch_add(kPiece, std::memory_order_relaxed);
-            if (i0 >= count)
-                return;
-            for (int i = i0; i < std::min(count, i0 + kPiece); ++i)
+    // Each thread starts on its own share of the tiles, which lie where its share lay in the
+    // last generation (the list is in tile order), so their cells are still in its cache; one
+    // tile at a time, so that a thread done with its share takes the rest of another's, and one
+    // that loses its core holds up the generation by one tile.
+    struct alignas(64) Share {
+        std::atomic<int> next;
+        int end;
+    };
+    Share shares[kMaxStepThreads];
+    for (int p = 0; p < parts; ++p) {
+        shares[p].next.store(
+            static_cast<int>(static_cast<std::int64_t>(count) * p / parts), std::memory_order_relaxed);
+        shares[p].end = static_cast<int>(static_cast<std::int64_t>(count) * (p + 1) / parts);
+    }
+    auto job = [&](int part) {
+        for (int k = 0; k < parts; ++k) {
+            Share& share = shares[(part + k) % parts];
+            for (;;) {
+                const int i = share.next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= share.end)
+                    break;
                 one(i);
+            }
         }
     };
     CThreadPool::Shared().Run(parts, job);
@@ -263,6 +280,7 @@ void CTileActivity::Cleared(
 {
     Prepare(width, height, topology, born, survive);
     m_denseLeft = 0;
+    m_denseRun = kDenseRun;
     if (born[0]) {
         m_known = false;
         return;
@@ -384,6 +402,7 @@ void CTileActivity::StepMarked(
             FillRingAround(src, m_topology, b.x0, b.x1, b.y0, b.y1);
     }
     const int count = static_cast<int>(m_compute.size());
+    std::sort(m_compute.begin(), m_compute.end());
     RunTiles(src, dst, tables, kernel, Parts(threads, count));
     for (int i = 0; i < count; ++i)
         Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
@@ -392,5 +411,7 @@ void CTileActivity::StepMarked(
         if (m_flags[static_cast<std::size_t>(t)])
             m_flagged.push_back(t);
     m_computedCount = count;
+    if (!m_twoBackUnknown)
+        m_denseRun = kDenseRun;
     m_twoBackUnknown = false;
 }

@@ -100,6 +100,7 @@ private:
     bool m_twoBackUnknown = false; // ... but not the one before it
     int m_phase = 0; // the tally index of the source buffer's cells
     int m_denseLeft = 0; // generations the dense step still runs before the next look
+    int m_denseRun = 64; // the length of the next dense run
     std::int64_t m_computedCount = 0;
 
     // Per tile, index tx * m_tilesY + ty: what changed in its last generation (TileCounts'

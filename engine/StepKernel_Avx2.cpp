@@ -138,58 +138,69 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     const std::size_t stride = span.stride;
     const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
         _mm256_set1_epi8(2) };
-    alignas(64) std::uint8_t rs[kMaxTileRows + 2 * kLanes];
+    // The row sums of the next column are stored while this column's are read: read right
+    // after being stored, across two stores, they would wait for the stores to complete.
+    alignas(64) std::uint8_t sums[2][kMaxTileRows + 2 * kLanes];
+    RowSums(span.src + static_cast<std::size_t>(x0) * stride + 1, stride, y0 - 1, n + 2, sums[0], r);
+    // The last vector of a column starts here and overlaps the one before it by `overlap`
+    // lanes, which it leaves out of the counts; there the old destination cells are the new
+    // ones already, which compare equal.
+    const int lastAt = n - kLanes;
+    const int overlap = (kLanes - n % kLanes) % kLanes;
+    const __m256i lastFresh
+        = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+            _mm256_set1_epi8(static_cast<char>(overlap - 1)));
     __m256i wallTotal = r.zero;
     __m256i zeroTotal = r.zero;
-    // Differences against the source (0) and against the old destination (1): in the whole
-    // tile, in the first and the last vector of each column (for the first and last row).
-    __m256i any[2] = { r.zero, r.zero };
-    __m256i top[2] = { r.zero, r.zero };
-    __m256i bottom[2] = { r.zero, r.zero };
-    bool left[2] = {};
-    bool right[2] = {};
+    // Differences against the source (a) and against the old destination (b): in the whole
+    // tile, in the first and the last vector of the columns (for the first and last row), and
+    // in the first and last column.
+    __m256i anyA = r.zero, anyB = r.zero, topA = r.zero, topB = r.zero, bottomA = r.zero, bottomB = r.zero;
+    __m256i leftA = r.zero, leftB = r.zero, rightA = r.zero, rightB = r.zero;
     for (int x = x0; x < x1; ++x) {
         const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
         const std::uint8_t* mid = l + stride + y0;
         std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1 + y0;
-        RowSums(l, stride, y0 - 1, n + 2, rs, r);
+        if (x + 1 < x1)
+            RowSums(l + stride, stride, y0 - 1, n + 2, sums[(x + 1 - x0) & 1], r);
+        const std::uint8_t* rs = sums[(x - x0) & 1];
         __m256i walls = r.zero;
         __m256i zeros = r.zero;
-        __m256i column[2] = { r.zero, r.zero };
-        // As Rows, with the comparisons. The last vector may overlap the one before it; there
-        // the old destination cells are the new ones already, which compare equal.
-        for (int i = 0; i < n; i += kLanes) {
-            const int done = i;
-            const bool last = i + kLanes >= n;
-            if (last)
-                i = n - kLanes;
-            const __m256i fresh
-                = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
-                    _mm256_set1_epi8(static_cast<char>(done - i - 1)));
+        __m256i columnA = r.zero;
+        __m256i columnB = r.zero;
+        const auto one = [&](int i, __m256i fresh, __m256i& a, __m256i& b) {
             __m256i wall;
             const __m256i old = Load(out + i);
             const __m256i next = Next(rs + i, mid + i, wall, r);
             Store(out + i, next);
-            const __m256i d[2] = { _mm256_xor_si256(next, Load(mid + i)), _mm256_xor_si256(next, old) };
-            for (int k = 0; k < 2; ++k) {
-                column[k] = _mm256_or_si256(column[k], d[k]);
-                if (done == 0)
-                    top[k] = _mm256_or_si256(top[k], d[k]);
-                if (last)
-                    bottom[k] = _mm256_or_si256(bottom[k], d[k]);
-            }
+            a = _mm256_xor_si256(next, Load(mid + i));
+            b = _mm256_xor_si256(next, old);
+            columnA = _mm256_or_si256(columnA, a);
+            columnB = _mm256_or_si256(columnB, b);
             walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
             zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+        };
+        const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
+        __m256i a;
+        __m256i b;
+        one(0, all, a, b);
+        topA = _mm256_or_si256(topA, a);
+        topB = _mm256_or_si256(topB, b);
+        for (int i = kLanes; i < lastAt; i += kLanes)
+            one(i, all, a, b);
+        if (lastAt > 0)
+            one(lastAt, overlap ? lastFresh : all, a, b);
+        bottomA = _mm256_or_si256(bottomA, a);
+        bottomB = _mm256_or_si256(bottomB, b);
+        anyA = _mm256_or_si256(anyA, columnA);
+        anyB = _mm256_or_si256(anyB, columnB);
+        if (x == x0) {
+            leftA = columnA;
+            leftB = columnB;
         }
-        for (int k = 0; k < 2; ++k) {
-            any[k] = _mm256_or_si256(any[k], column[k]);
-            const bool changed = !_mm256_testz_si256(column[k], column[k]);
-            if (x == x0)
-                left[k] = changed;
-            if (x == x1 - 1)
-                right[k] = changed;
-        }
+        rightA = columnA;
+        rightB = columnB;
         wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
         zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
     }
@@ -197,13 +208,14 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     TileCounts counts {};
     counts.nonWall = static_cast<std::int32_t>(cells - Total(wallTotal));
     counts.live = static_cast<std::int32_t>(counts.nonWall - Total(zeroTotal));
-    for (int k = 0; k < 2; ++k) {
-        const std::uint16_t bits = static_cast<std::uint16_t>(
-            (_mm256_testz_si256(any[k], any[k]) ? 0 : kChangedAny) | (left[k] ? kChangedLeft : 0)
-            | (right[k] ? kChangedRight : 0) | (_mm256_extract_epi8(top[k], 0) ? kChangedTop : 0)
-            | (_mm256_extract_epi8(bottom[k], kLanes - 1) ? kChangedBottom : 0));
-        counts.changed = static_cast<std::uint16_t>(
-            counts.changed + bits * (k ? kChangedSinceTwoBack : kChangedSinceLast));
-    }
+    const auto bits = [](__m256i any, __m256i left, __m256i right, __m256i top, __m256i bottom) {
+        return static_cast<std::uint16_t>((_mm256_testz_si256(any, any) ? 0 : kChangedAny)
+            | (_mm256_testz_si256(left, left) ? 0 : kChangedLeft)
+            | (_mm256_testz_si256(right, right) ? 0 : kChangedRight)
+            | (_mm256_extract_epi8(top, 0) ? kChangedTop : 0)
+            | (_mm256_extract_epi8(bottom, kLanes - 1) ? kChangedBottom : 0));
+    };
+    counts.changed = static_cast<std::uint16_t>(bits(anyA, leftA, rightA, topA, bottomA) * kChangedSinceLast
+        + bits(anyB, leftB, rightB, topB, bottomB) * kChangedSinceTwoBack);
     return counts;
 }
