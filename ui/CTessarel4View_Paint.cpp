@@ -31,9 +31,10 @@ void CTessarel4View::OnDraw(QPainter& dc)
         const int row = m_bDrawLine ? 1 : 0;
         if (i1 > i0 && j1 > j0) {
             // Column i0 + 1 exists even at the right edge: the grid keeps a border column there.
-            const std::ptrdiff_t stride = m_pGrid->Column(i0 + 1) - m_pGrid->Column(i0);
-            m_pTileDC->CopyCells(
-                *m_pBackBuffer, 0, 0, m_pGrid->Column(i0) + j0, stride, i1 - i0, j1 - j0, row);
+            // Through the const grid: a writable column would tell the step that cells changed.
+            const CCellGrid& grid = *m_pGrid;
+            const std::ptrdiff_t stride = grid.Column(i0 + 1) - grid.Column(i0);
+            m_pTileDC->CopyCells(*m_pBackBuffer, 0, 0, grid.Column(i0) + j0, stride, i1 - i0, j1 - j0, row);
         }
         m_ptBufferOrigin = QPoint(x0, y0);
     }
