@@ -43,7 +43,7 @@ std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
     std::int64_t done = 0;
     while (done < steps) {
         if (!denseOnly && (sparse == StepSparse::Always || !m_activity.PreferDense())) {
-            counts = m_activity.Step(m_cells, m_work, tables, plan.tileKernel, StepThreadSetting());
+            counts = m_activity.Step(m_cells, m_work, tables, plan.tileKernels, StepThreadSetting());
             Swap(m_cells, m_work);
             ++done;
         } else {

@@ -62,6 +62,9 @@ void CTileActivity::Prepare(
     m_marked.reserve(tiles);
     m_compute.reserve(tiles);
     m_results.resize(tiles);
+    m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
+    for (int ty = 0; ty <= m_tilesY; ++ty)
+        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
     BuildRingReaders();
     m_shaped = true;
 }
@@ -161,13 +164,13 @@ void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
 }
 
 void CTileActivity::RunTiles(
-    CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int parts)
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts)
 {
     const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
     const int count = static_cast<int>(m_compute.size());
     const auto one = [&](int i) {
         const Bounds b = BoundsOf(m_compute[static_cast<std::size_t>(i)]);
-        m_results[static_cast<std::size_t>(i)] = kernel(span, tables, b.x0, b.x1, b.y0, b.y1);
+        m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
     };
     if (parts <= 1) {
         for (int i = 0; i < count; ++i)
@@ -200,6 +203,38 @@ void CTileActivity::RunTiles(
         }
     };
     CThreadPool::Shared().Run(parts, job);
+}
+
+void CTileActivity::RunAllTiles(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts)
+{
+    // A tile column at a time, column by column down the whole height as the cells lie in
+    // memory; the results in tile order.
+    FillRing(src, m_topology);
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    std::atomic<int> next { 0 };
+    auto job = [&](int) {
+        for (;;) {
+            const int tx = next.fetch_add(1, std::memory_order_relaxed);
+            if (tx >= m_tilesX)
+                return;
+            const int x0 = tx * kTileSize;
+            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileSize;
+            TileCounts* out
+                = m_results.data() + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
+            if (kernels.column) {
+                kernels.column(span, tables, x0, x1, m_bandStart.data(), m_tilesY, out);
+            } else {
+                for (int ty = 0; ty < m_tilesY; ++ty)
+                    out[ty] = kernels.tile(span, tables, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
+                        m_bandStart[static_cast<std::size_t>(ty) + 1]);
+            }
+        }
+    };
+    if (parts <= 1)
+        job(0);
+    else
+        CThreadPool::Shared().Run(std::min(parts, m_tilesX), job);
 }
 
 void CTileActivity::MarkReaders()
@@ -313,12 +348,12 @@ void CTileActivity::ClearTouched()
 }
 
 StepCounts CTileActivity::Step(
-    CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads)
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
 {
     if (m_known)
-        StepMarked(src, dst, tables, kernel, threads);
+        StepMarked(src, dst, tables, kernels, threads);
     else
-        StepAll(src, dst, tables, kernel, threads);
+        StepAll(src, dst, tables, kernels, threads);
     // An edited tile's old destination cells are not what the step made of the generation
     // before, so it must not pass for a period-2 tile in the next Step.
     for (const std::int32_t t : m_touched) {
@@ -333,6 +368,11 @@ StepCounts CTileActivity::Step(
     return { m_live[m_phase], m_nonWall[m_phase] };
 }
 
+int CTileActivity::AllParts(int threads) const
+{
+    return threads > 0 ? threads : PlanStep(m_width, m_height, m_topology, 1).threads;
+}
+
 int CTileActivity::Parts(int threads, int tiles) const
 {
     if (threads > 0)
@@ -341,15 +381,10 @@ int CTileActivity::Parts(int threads, int tiles) const
 }
 
 void CTileActivity::StepAll(
-    CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads)
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
 {
     const int tiles = m_tilesX * m_tilesY;
-    FillRing(src, m_topology);
-    // In memory order, so that the tiles a thread takes lie next to each other.
-    m_compute.resize(static_cast<std::size_t>(tiles));
-    for (int t = 0; t < tiles; ++t)
-        m_compute[static_cast<std::size_t>(t)] = t;
-    RunTiles(src, dst, tables, kernel, Parts(threads, tiles));
+    RunAllTiles(src, dst, tables, kernels, AllParts(threads));
     // Nothing is known about the cells dst held, not even their counts. Both halves of the
     // tallies take the new counts: every tile the next Step does not compute stands still.
     const int phase = m_phase ^ 1;
@@ -376,7 +411,7 @@ void CTileActivity::StepAll(
 }
 
 void CTileActivity::StepMarked(
-    CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads)
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
 {
     const int phase = m_phase ^ 1;
     const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
@@ -396,6 +431,21 @@ void CTileActivity::StepMarked(
             m_flags[i] &= kChangedAllSinceLast;
         }
     }
+    const int tiles = m_tilesX * m_tilesY;
+    if (static_cast<double>(m_compute.size()) > kDenseShare * tiles) {
+        // Most tiles: all of them, the way the cells lie in memory. Computing a tile that could
+        // be skipped gives the same cells and exact flags.
+        RunAllTiles(src, dst, tables, kernels, AllParts(threads));
+        m_flagged.clear();
+        for (int t = 0; t < tiles; ++t) {
+            Record(t, m_results[static_cast<std::size_t>(t)], phase);
+            if (m_flags[static_cast<std::size_t>(t)])
+                m_flagged.push_back(t);
+        }
+        m_computedCount = tiles;
+        m_twoBackUnknown = false;
+        return;
+    }
     for (const std::int32_t t : m_compute) {
         const Bounds b = BoundsOf(t);
         if (b.x0 == 0 || b.y0 == 0 || b.x1 == m_width || b.y1 == m_height)
@@ -403,7 +453,7 @@ void CTileActivity::StepMarked(
     }
     const int count = static_cast<int>(m_compute.size());
     std::sort(m_compute.begin(), m_compute.end());
-    RunTiles(src, dst, tables, kernel, Parts(threads, count));
+    RunTiles(src, dst, tables, kernels, Parts(threads, count));
     for (int i = 0; i < count; ++i)
         Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
     m_flagged.clear();

@@ -46,7 +46,7 @@ public:
     // afterwards. `threads`: StepThreadSetting's value, 0 for automatic. Returns the counts of
     // the whole new generation.
     StepCounts Step(
-        CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads);
+        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
 
     // Whether the dense step should run the next generations: decided from the share of tiles
     // the next Step would compute. A dense run of a few generations is recorded with DenseDone.
@@ -69,10 +69,12 @@ private:
 
     Bounds BoundsOf(int tile) const;
     void BuildRingReaders();
-    void StepAll(CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads);
+    void StepAll(
+        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
     void StepMarked(
-        CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int threads);
-    void RunTiles(CellBuffer& src, CellBuffer& dst, const StepTables& tables, StepTileFn kernel, int parts);
+        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
+    void RunTiles(
+        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts);
     void Record(int tile, const TileCounts& counts, int phase);
     void Touch(int x, int y, std::uint8_t before, std::uint8_t after);
     void Mark(std::size_t tile, std::uint8_t mark)
@@ -87,6 +89,10 @@ private:
     void MarkFrom(int s, std::uint16_t f);
     void ClearTouched();
     int Parts(int threads, int tiles) const;
+    int AllParts(int threads) const;
+    // Every tile, its results in m_results by tile.
+    void RunAllTiles(
+        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts);
 
     int m_width = 0;
     int m_height = 0;
@@ -116,7 +122,8 @@ private:
     std::vector<std::int32_t> m_touched; // tiles edited since the last Step
     std::vector<std::uint16_t> m_touchedFlag; // the kChanged bits marked for each edited tile
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
-    std::vector<TileCounts> m_results; // by position in m_compute
+    std::vector<TileCounts> m_results; // by position in m_compute, or by tile
+    std::vector<int> m_bandStart; // the first row of each tile row, and the height
     // The tiles that read a tile's cells through the border ring, besides its own 3 x 3
     // neighbourhood: m_ringReaders[m_ringStart[t]..m_ringStart[t + 1]).
     std::vector<std::int32_t> m_ringStart;

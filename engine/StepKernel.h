@@ -71,6 +71,20 @@ constexpr std::uint16_t kChangedAllSinceLast = 31;
 using StepTileFn
     = TileCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
 
+// Every tile of one tile column, columns x0..x1-1 over the whole height, column by column as the
+// cells lie in memory: band b is rows bandStart[b]..bandStart[b + 1]-1 (bandStart[0] = 0,
+// bandStart[bands] = height) and gets out[b], as the tile kernel would give it.
+using StepTileColumnFn = void (*)(const StepSpan& span, const StepTables& tables, int x0, int x1,
+    const int* bandStart, int bands, TileCounts* out);
+void StepTileColumnAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, const int* bandStart,
+    int bands, TileCounts* out);
+
+// A path's tile kernels; `column` may be null, and then the tiles of a column go one by one.
+struct TileKernels {
+    StepTileFn tile;
+    StepTileColumnFn column;
+};
+
 TileCounts StepTilePlain(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
 TileCounts StepTileSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
 TileCounts StepTileAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);

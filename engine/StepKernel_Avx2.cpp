@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <vector>
+
 namespace {
 
 // At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
@@ -218,4 +220,113 @@ TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     counts.changed = static_cast<std::uint16_t>(bits(anyA, leftA, rightA, topA, bottomA) * kChangedSinceLast
         + bits(anyB, leftB, rightB, topB, bottomB) * kChangedSinceTwoBack);
     return counts;
+}
+
+namespace {
+
+// What StepTileColumnAvx2 gathers for one band.
+struct BandSums {
+    __m256i anyA, anyB, topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB, walls, zeros;
+};
+
+} // namespace
+
+void StepTileColumnAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, const int* bandStart,
+    int bands, TileCounts* out)
+{
+    const int h = span.height;
+    bool fits = h >= kLanes;
+    for (int b = 0; b < bands; ++b)
+        fits = fits && bandStart[b + 1] - bandStart[b] >= kLanes;
+    if (!fits) {
+        for (int b = 0; b < bands; ++b)
+            out[b] = StepTileAvx2(span, t, x0, x1, bandStart[b], bandStart[b + 1]);
+        return;
+    }
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
+    // The whole column's row sums, stored long before they are read.
+    thread_local std::vector<std::uint8_t> sums;
+    thread_local std::vector<BandSums> state;
+    sums.resize(static_cast<std::size_t>(h) + 2 * kLanes + 2);
+    state.assign(static_cast<std::size_t>(bands),
+        BandSums {
+            r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero });
+    std::uint8_t* rs = sums.data();
+    const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = l + stride;
+        std::uint8_t* col = span.dst + static_cast<std::size_t>(x + 1) * stride + 1;
+        RowSums(l, stride, -1, h + 2, rs, r);
+        for (int b = 0; b < bands; ++b) {
+            BandSums& s = state[static_cast<std::size_t>(b)];
+            const int y0 = bandStart[b];
+            const int n = bandStart[b + 1] - y0;
+            const int lastAt = n - kLanes;
+            const int overlap = (kLanes - n % kLanes) % kLanes;
+            __m256i walls = r.zero;
+            __m256i zeros = r.zero;
+            __m256i columnA = r.zero;
+            __m256i columnB = r.zero;
+            const auto one = [&](int i, __m256i fresh, __m256i& a, __m256i& d) {
+                __m256i wall;
+                std::uint8_t* o = col + y0 + i;
+                const std::uint8_t* m = mid + y0 + i;
+                const __m256i old = Load(o);
+                const __m256i next = Next(rs + y0 + i, m, wall, r);
+                Store(o, next);
+                a = _mm256_xor_si256(next, Load(m));
+                d = _mm256_xor_si256(next, old);
+                columnA = _mm256_or_si256(columnA, a);
+                columnB = _mm256_or_si256(columnB, d);
+                walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+                zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+            };
+            __m256i a;
+            __m256i d;
+            one(0, all, a, d);
+            s.topA = _mm256_or_si256(s.topA, a);
+            s.topB = _mm256_or_si256(s.topB, d);
+            for (int i = kLanes; i < lastAt; i += kLanes)
+                one(i, all, a, d);
+            if (lastAt > 0)
+                one(lastAt,
+                    overlap ? _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(overlap - 1)))
+                            : all,
+                    a, d);
+            s.bottomA = _mm256_or_si256(s.bottomA, a);
+            s.bottomB = _mm256_or_si256(s.bottomB, d);
+            s.anyA = _mm256_or_si256(s.anyA, columnA);
+            s.anyB = _mm256_or_si256(s.anyB, columnB);
+            if (x == x0) {
+                s.leftA = columnA;
+                s.leftB = columnB;
+            }
+            s.rightA = columnA;
+            s.rightB = columnB;
+            s.walls = _mm256_add_epi64(s.walls, _mm256_sad_epu8(walls, r.zero));
+            s.zeros = _mm256_add_epi64(s.zeros, _mm256_sad_epu8(zeros, r.zero));
+        }
+    }
+    const auto bits = [](__m256i any, __m256i left, __m256i right, __m256i top, __m256i bottom) {
+        return static_cast<std::uint16_t>((_mm256_testz_si256(any, any) ? 0 : kChangedAny)
+            | (_mm256_testz_si256(left, left) ? 0 : kChangedLeft)
+            | (_mm256_testz_si256(right, right) ? 0 : kChangedRight)
+            | (_mm256_extract_epi8(top, 0) ? kChangedTop : 0)
+            | (_mm256_extract_epi8(bottom, kLanes - 1) ? kChangedBottom : 0));
+    };
+    for (int b = 0; b < bands; ++b) {
+        const BandSums& s = state[static_cast<std::size_t>(b)];
+        const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * (bandStart[b + 1] - bandStart[b]);
+        TileCounts& c = out[b];
+        c.nonWall = static_cast<std::int32_t>(cells - Total(s.walls));
+        c.live = static_cast<std::int32_t>(c.nonWall - Total(s.zeros));
+        c.changed = static_cast<std::uint16_t>(
+            bits(s.anyA, s.leftA, s.rightA, s.topA, s.bottomA) * kChangedSinceLast
+            + bits(s.anyB, s.leftB, s.rightB, s.topB, s.bottomB) * kChangedSinceTwoBack);
+    }
 }

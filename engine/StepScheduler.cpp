@@ -26,18 +26,18 @@ struct alignas(64) ThreadCounts {
     StepCounts counts;
 };
 
-StepTileFn TileKernelFor(StepPath path)
+TileKernels TileKernelsFor(StepPath path)
 {
     switch (path) {
     case StepPath::Avx2:
-        return StepTileAvx2;
+        return { StepTileAvx2, StepTileColumnAvx2 };
     case StepPath::Ssse3:
-        return StepTileSsse3;
+        return { StepTileSsse3, nullptr };
     case StepPath::Plain:
     case StepPath::Auto:
         break;
     }
-    return StepTilePlain;
+    return { StepTilePlain, nullptr };
 }
 
 StepKernelFn KernelFor(StepPath path)
@@ -284,7 +284,7 @@ void FillRingAround(CellBuffer& b, Topology t, int x0, int x1, int y0, int y1)
 
 StepPlan PlanStep(int width, int height, Topology topology, int steps)
 {
-    StepPlan plan { KernelFor(CurrentStepPath()), TileKernelFor(CurrentStepPath()), 1, 1 };
+    StepPlan plan { KernelFor(CurrentStepPath()), TileKernelsFor(CurrentStepPath()), 1, 1 };
     const std::int64_t cells = static_cast<std::int64_t>(width) * height;
 
     const int setThreads = StepThreadSetting();

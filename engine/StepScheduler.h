@@ -11,7 +11,7 @@ constexpr int kMaxStepThreads = 256;
 
 struct StepPlan {
     StepKernelFn kernel;
-    StepTileFn tileKernel; // the same path's kernel for the sparse step
+    TileKernels tileKernels; // the same path's kernels for the sparse step
     int threads; // 1..kMaxStepThreads, at most one per column
     int depth; // generations per pass; 1 = no blocking
 };
