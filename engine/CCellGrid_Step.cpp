@@ -42,7 +42,8 @@ std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
     StepCounts counts {};
     std::int64_t done = 0;
     while (done < steps) {
-        if (!denseOnly && (sparse == StepSparse::Always || !m_activity.PreferDense())) {
+        if (!denseOnly
+            && (sparse == StepSparse::Always || !m_activity.PreferDense(plan.threads, StepThreadSetting()))) {
             counts = m_activity.Step(m_cells, m_work, tables, plan.tileKernels, StepThreadSetting());
             Swap(m_cells, m_work);
             ++done;

@@ -14,11 +14,13 @@ namespace {
 // Above this share of tiles to compute, the dense step (column by column, blocked over several
 // generations where that pays) is cheaper than the tiles one by one.
 constexpr double kDenseShare = 0.5;
+// What a cell costs in a tile against the dense step, on one thread.
+constexpr double kTileCost = 2.0;
 // Generations the dense step runs before the tiles are looked at again: two generations
 // compute every tile, so the look costs a few per cent of a dense run. Each look that finds
 // the grid still dense doubles the run, up to the largest.
 constexpr int kDenseRun = 64;
-constexpr int kMaxDenseRun = 1024;
+constexpr int kMaxDenseRun = 256;
 // The fewest tiles an automatic thread is woken for (some 40 microseconds of work): on fewer,
 // the tiles' cells moving between the cores' caches cost more than the threads save.
 constexpr int kTilesPerThread = 64;
@@ -122,14 +124,21 @@ void CTileActivity::BuildRingReaders()
         m_ringStart[static_cast<std::size_t>(t) + 1] += m_ringStart[static_cast<std::size_t>(t)];
 }
 
-bool CTileActivity::PreferDense() const
+bool CTileActivity::PreferDense(int denseThreads, int threads) const
 {
     if (m_denseLeft > 0)
         return true;
     // Until two generations have been looked at, the share is not known.
     if (!m_known || m_twoBackUnknown)
         return false;
-    return static_cast<double>(NextTiles()) > kDenseShare * static_cast<double>(TileCount());
+    // A cell of a tile costs some kTileCost cells of the dense step, which also has all its
+    // threads where the tiles may have fewer.
+    const std::int64_t next = NextTiles();
+    const double tileCells = static_cast<double>(m_width) * m_height / static_cast<double>(TileCount());
+    const double sparse
+        = static_cast<double>(next) * tileCells * kTileCost / Parts(threads, static_cast<int>(next));
+    const double dense = static_cast<double>(m_width) * m_height / std::max(denseThreads, 1);
+    return sparse > dense;
 }
 
 void CTileActivity::DenseDone(int generations)

@@ -48,9 +48,10 @@ public:
     StepCounts Step(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
 
-    // Whether the dense step should run the next generations: decided from the share of tiles
-    // the next Step would compute. A dense run of a few generations is recorded with DenseDone.
-    bool PreferDense() const;
+    // Whether the dense step (on denseThreads threads) should run the next generations: decided
+    // from the tiles the next Step would compute, on the threads it would use (`threads` as in
+    // Step). A dense run of a few generations is recorded with DenseDone.
+    bool PreferDense(int denseThreads, int threads) const;
     void DenseDone(int generations);
 
     // For tests and benchmarks: the tiles the last Step computed, and the tiles the next would.
