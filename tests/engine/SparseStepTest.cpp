@@ -35,25 +35,31 @@ void Place(CCellGrid& g, const Cells& cells, CellState state = Newborn)
 struct Setting {
     StepSparse sparse;
     int threads;
+    StepPath path = StepPath::Auto;
 };
 
 std::string SettingName(const testing::TestParamInfo<Setting>& info)
 {
     const char* sparse = info.param.sparse == StepSparse::Always ? "always" : "auto";
-    return std::string(sparse) + "_threads" + std::to_string(info.param.threads);
+    return std::string(sparse) + "_threads" + std::to_string(info.param.threads) + "_"
+        + StepPathName(info.param.path);
 }
 
 class SparseStep : public testing::TestWithParam<Setting> {
 protected:
     void SetUp() override
     {
+        if (!StepPathAvailable(GetParam().path))
+            GTEST_SKIP() << "this processor lacks " << StepPathName(GetParam().path);
         SetStepSparse(GetParam().sparse);
         SetStepThreads(GetParam().threads);
+        SetStepPath(GetParam().path);
     }
     void TearDown() override
     {
         SetStepSparse(StepSparse::Auto);
         SetStepThreads(0);
+        SetStepPath(StepPath::Auto);
     }
 
     // Runs `generations`, `chunk` at a time, and compares with the reference after each chunk.
@@ -247,5 +253,7 @@ TEST_P(SparseStep, RepeatingTilesAreSkipped)
 
 INSTANTIATE_TEST_SUITE_P(Settings, SparseStep,
     testing::Values(Setting { StepSparse::Always, 1 }, Setting { StepSparse::Always, 2 },
-        Setting { StepSparse::Always, 7 }, Setting { StepSparse::Auto, 0 }),
+        Setting { StepSparse::Always, 7 }, Setting { StepSparse::Auto, 0 },
+        Setting { StepSparse::Always, 2, StepPath::Plain },
+        Setting { StepSparse::Always, 1, StepPath::Ssse3 }),
     SettingName);
