@@ -230,7 +230,7 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
 TEST_P(SparseStep, RepeatingTilesAreSkipped)
 {
     if (GetParam().sparse != StepSparse::Always)
-        GTEST_SKIP() << "the automatic choice may run this small grid dense";
+        GTEST_SKIP() << "the automatic choice runs this grid dense until it has seen it repeat";
     auto g = EmptyGrid(640, 576, Torus);
     for (int x = 10; x < 630; x += 40)
         for (int y = 10; y < 570; y += 30) {
