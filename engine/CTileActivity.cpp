@@ -21,9 +21,9 @@ constexpr double kTileCost = 2.0;
 // the grid still dense doubles the run, up to the largest.
 constexpr int kDenseRun = 64;
 constexpr int kMaxDenseRun = 256;
-// The fewest tiles an automatic thread is woken for (some 40 microseconds of work): on fewer,
-// the tiles' cells moving between the cores' caches cost more than the threads save.
-constexpr int kTilesPerThread = 64;
+// The fewest tiles an automatic thread is woken for (some 5 microseconds of work): on fewer,
+// waking it and the tiles' cells moving between the cores' caches cost more than it saves.
+constexpr int kTilesPerThread = 8;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
