@@ -27,6 +27,7 @@ constexpr int kTilesPerThread = 8;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
+constexpr std::uint16_t kChangedAllTwoBack = kChangedAllSinceLast * kChangedSinceTwoBack;
 
 int TilesAlong(int cells) { return std::max(1, cells / CTileActivity::kTileSize); }
 
@@ -122,6 +123,19 @@ void CTileActivity::BuildRingReaders()
     }
     for (int t = 0; t < tiles; ++t)
         m_ringStart[static_cast<std::size_t>(t) + 1] += m_ringStart[static_cast<std::size_t>(t)];
+    // And the other way round: the tiles each tile reads through the ring.
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second < b.second : a.first < b.first;
+    });
+    m_sourceStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    m_ringSources.clear();
+    m_ringSources.reserve(pairs.size());
+    for (const auto& [source, reader] : pairs) {
+        ++m_sourceStart[static_cast<std::size_t>(reader) + 1];
+        m_ringSources.push_back(source);
+    }
+    for (int t = 0; t < tiles; ++t)
+        m_sourceStart[static_cast<std::size_t>(t) + 1] += m_sourceStart[static_cast<std::size_t>(t)];
 }
 
 bool CTileActivity::PreferDense(int denseThreads, int threads) const
@@ -134,6 +148,9 @@ bool CTileActivity::PreferDense(int denseThreads, int threads) const
     // A cell of a tile costs some kTileCost cells of the dense step, which also has all its
     // threads where the tiles may have fewer.
     const std::int64_t next = NextTiles();
+    // So many tiles go all at once, down the columns, at the tiles' cost on the dense threads.
+    if (static_cast<double>(next) > kDenseShare * static_cast<double>(TileCount()))
+        return true;
     const double tileCells = static_cast<double>(m_width) * m_height / static_cast<double>(TileCount());
     const double sparse
         = static_cast<double>(next) * tileCells * kTileCost / Parts(threads, static_cast<int>(next));
@@ -251,8 +268,56 @@ void CTileActivity::MarkReaders()
     for (const std::int32_t t : m_marked)
         m_marks[static_cast<std::size_t>(t)] = 0;
     m_marked.clear();
+    if (m_twoBackUnknown) {
+        // After StepAll: every tile that changed marks its readers.
+        for (const std::int32_t s : m_flagged)
+            MarkFrom(s, m_flags[static_cast<std::size_t>(s)]);
+        return;
+    }
+    // A tile is computed only where a change against two generations back meets a change since
+    // the last: the first kind marks its readers, and each of them looks for the second among
+    // the tiles it reads. So the tiles that only repeat with period 2 cost nothing at all.
     for (const std::int32_t s : m_flagged)
-        MarkFrom(s, m_flags[static_cast<std::size_t>(s)]);
+        MarkFrom(s, m_flags[static_cast<std::size_t>(s)] & kChangedAllTwoBack);
+    for (const std::int32_t t : m_marked) {
+        std::uint8_t& mark = m_marks[static_cast<std::size_t>(t)];
+        if (!(mark & kMarkSinceLast) && ReadsChangeSinceLast(t))
+            mark |= kMarkSinceLast;
+    }
+}
+
+bool CTileActivity::ReadsChangeSinceLast(int t) const
+{
+    const int tx = t / m_tilesY;
+    const int ty = t % m_tilesY;
+    for (int ex = -1; ex <= 1; ++ex) {
+        const int sx = tx + ex;
+        if (sx < 0 || sx >= m_tilesX)
+            continue;
+        for (int ey = -1; ey <= 1; ++ey) {
+            const int sy = ty + ey;
+            if (sy < 0 || sy >= m_tilesY)
+                continue;
+            // The edge of the source next to this tile, as in MarkFrom.
+            const std::uint16_t need = (ex | ey) == 0
+                ? kChangedAny
+                : static_cast<std::uint16_t>((ex > 0          ? kChangedLeft
+                                                     : ex < 0 ? kChangedRight
+                                                              : 0)
+                    | (ey > 0        ? kChangedTop
+                            : ey < 0 ? kChangedBottom
+                                     : 0));
+            const std::uint16_t f = m_flags[static_cast<std::size_t>(sx) * static_cast<std::size_t>(m_tilesY)
+                + static_cast<std::size_t>(sy)];
+            if ((f & need) == need)
+                return true;
+        }
+    }
+    const std::size_t reader = static_cast<std::size_t>(t);
+    for (std::int32_t i = m_sourceStart[reader]; i < m_sourceStart[reader + 1]; ++i)
+        if (m_flags[static_cast<std::size_t>(m_ringSources[static_cast<std::size_t>(i)])] & kChangedAny)
+            return true;
+    return false;
 }
 
 void CTileActivity::MarkFrom(int s, std::uint16_t f)
@@ -367,7 +432,8 @@ StepCounts CTileActivity::Step(
     // before, so it must not pass for a period-2 tile in the next Step.
     for (const std::int32_t t : m_touched) {
         std::uint16_t& f = m_flags[static_cast<std::size_t>(t)];
-        if (!f)
+        const bool listed = m_twoBackUnknown ? f != 0 : (f & kChangedAllTwoBack) != 0;
+        if (!listed)
             m_flagged.push_back(t);
         f |= kChangedAny * kChangedSinceTwoBack;
     }
@@ -448,7 +514,7 @@ void CTileActivity::StepMarked(
         m_flagged.clear();
         for (int t = 0; t < tiles; ++t) {
             Record(t, m_results[static_cast<std::size_t>(t)], phase);
-            if (m_flags[static_cast<std::size_t>(t)])
+            if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
                 m_flagged.push_back(t);
         }
         m_computedCount = tiles;
@@ -465,9 +531,11 @@ void CTileActivity::StepMarked(
     RunTiles(src, dst, tables, kernels, Parts(threads, count));
     for (int i = 0; i < count; ++i)
         Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
+    // The tiles that only changed since the last generation, repeating with period 2 where
+    // nothing else changes, are found from the others (see MarkReaders).
     m_flagged.clear();
     for (const std::int32_t t : m_marked)
-        if (m_flags[static_cast<std::size_t>(t)])
+        if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
             m_flagged.push_back(t);
     m_computedCount = count;
     if (!m_twoBackUnknown)

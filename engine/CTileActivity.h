@@ -89,6 +89,8 @@ private:
     // Marks the tiles that read tile s for what its flags f say changed.
     void MarkFrom(int s, std::uint16_t f);
     void ClearTouched();
+    // Whether a cell tile t reads changed since the last generation, by the flags.
+    bool ReadsChangeSinceLast(int t) const;
     int Parts(int threads, int tiles) const;
     int AllParts(int threads) const;
     // Every tile, its results in m_results by tile.
@@ -119,7 +121,9 @@ private:
     std::int64_t m_live[2] = {};
     std::int64_t m_nonWall[2] = {};
     std::vector<std::int32_t> m_marked; // tiles with a mark
-    std::vector<std::int32_t> m_flagged; // tiles with a flag
+    // The tiles whose flags mark others: after StepAll those with any flag, else those that
+    // changed against two generations back.
+    std::vector<std::int32_t> m_flagged;
     std::vector<std::int32_t> m_touched; // tiles edited since the last Step
     std::vector<std::uint16_t> m_touchedFlag; // the kChanged bits marked for each edited tile
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
@@ -129,4 +133,7 @@ private:
     // neighbourhood: m_ringReaders[m_ringStart[t]..m_ringStart[t + 1]).
     std::vector<std::int32_t> m_ringStart;
     std::vector<std::int32_t> m_ringReaders;
+    // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[t]..m_sourceStart[t + 1]).
+    std::vector<std::int32_t> m_sourceStart;
+    std::vector<std::int32_t> m_ringSources;
 };
