@@ -23,7 +23,12 @@ class CTileActivity {
 public:
     static constexpr int kTileSize = 64;
 
-    void Invalidate() { m_known = false; }
+    // Also ends a dense run: the cells the choice was made on are gone.
+    void Invalidate()
+    {
+        m_known = false;
+        m_denseLeft = 0;
+    }
     // Cell (x, y) of the source buffer went from `before` to `after` outside the step: its tile
     // and the tiles that read it are computed next, and its counts follow.
     void CellChanged(int x, int y, std::uint8_t before, std::uint8_t after)
