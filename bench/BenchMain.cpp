@@ -7,6 +7,9 @@
 //   tessarel_bench --soup W H GENERATIONS THREADS [DEPTH]
 //       times Evolve(GENERATIONS) of a W x H 50% soup (Torus, B3/S23) and prints the seconds
 //       and cell updates per second (used by compare_golly.sh); THREADS and DEPTH 0: automatic.
+//   tessarel_bench --pattern NAME SIZE GENERATIONS THREADS
+//       runs a pattern (gun, rpentomino, acorn) in a SIZE x SIZE plain grid, and bgolly's
+//       QuickLife on the same when installed.
 //   tessarel_bench --soup-rle W H FILE
 //       writes the same kind of soup as an RLE pattern for bgolly.
 #include "BenchSupport.h"
@@ -114,6 +117,8 @@ int main(int argc, char** argv)
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--soup") == 0)
         return RunSoup(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
             argc == 7 ? std::atoi(argv[6]) : 0);
+    if (argc == 6 && std::strcmp(argv[1], "--pattern") == 0)
+        return RunPattern(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc == 5 && std::strcmp(argv[1], "--soup-rle") == 0)
         return WriteSoupRle(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
 
@@ -134,6 +139,7 @@ int main(int argc, char** argv)
 
     RegisterStepBenchmarks();
     RegisterRunInsightBenchmarks();
+    RegisterSparseBenchmarks();
     RegisterTransformBenchmarks();
     RegisterFileBenchmarks();
     RegisterPatternBenchmarks();
@@ -148,6 +154,7 @@ int main(int argc, char** argv)
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();
     all &= ReportRunInsightTargets();
+    all &= ReportSparseTargets();
     all &= ReportTransformTargets();
     all &= ReportFileTargets();
     all &= ReportPatternTargets();

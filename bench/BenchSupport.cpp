@@ -125,7 +125,7 @@ void DropSoupGrid()
 }
 
 void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
-    std::function<void()> setup)
+    std::function<void()> setup, std::function<void()> reset)
 {
     g_items[name] = items;
     const std::string counter = std::string(unit) + "/s";
@@ -134,6 +134,8 @@ void AddBench(const std::string& name, double items, const char* unit, std::func
             if (setup)
                 setup();
             for (auto _ : state) {
+                if (reset)
+                    reset();
                 const auto t0 = std::chrono::steady_clock::now();
                 body();
                 const auto t1 = std::chrono::steady_clock::now();
@@ -218,6 +220,13 @@ bool Target(const std::string& measure, Measured value, const char* format, Goal
         Print(format, value.median).c_str(), spread.c_str(), goalText.c_str());
     g_rows.push_back({ measure, Print(format, value.median), spread, goalText, verdict });
     return met || withinMargin;
+}
+
+bool Target(bool met, const std::string& text)
+{
+    std::printf("  %-12s %s\n", met ? "MET" : "MISSED", text.c_str());
+    g_rows.push_back({ text, "", "", "", met ? "MET" : "MISSED" });
+    return met;
 }
 
 void Info(const std::string& measure, Measured value, const char* format)

@@ -25,9 +25,10 @@ CCellGrid& SoupGrid(int size, bool walls = false);
 void DropSoupGrid();
 
 // Registers `name`; each iteration of `body` handles `items` items of `unit` ("cells", "bytes"),
-// timed by wall clock, so threaded work counts as it should.
+// timed by wall clock, so threaded work counts as it should. `reset`, when given, runs before
+// each iteration, untimed.
 void AddBench(const std::string& name, double items, const char* unit, std::function<void()> body,
-    std::function<void()> setup = {});
+    std::function<void()> setup = {}, std::function<void()> reset = {});
 
 // Items per second measured for `name` in this run, or 0 when it did not run; with
 // --benchmark_repetitions, the median of the repetitions.
@@ -39,6 +40,7 @@ void RecordCounter(const std::string& name, const std::string& counter, double v
 
 void RegisterStepBenchmarks();
 void RegisterRunInsightBenchmarks();
+void RegisterSparseBenchmarks();
 void RegisterTransformBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterPatternBenchmarks();
@@ -49,6 +51,9 @@ void RegisterUndoBenchmarks();
 // targets were met.
 bool ReportStepTargets();
 bool ReportRunInsightTargets();
+bool ReportSparseTargets();
+// tessarel_bench --pattern NAME SIZE GENERATIONS THREADS: one run of a pattern, and bgolly's.
+int RunPattern(const char* name, int size, int generations, int threads);
 bool ReportTransformTargets();
 bool ReportFileTargets();
 bool ReportPatternTargets();
@@ -79,6 +84,9 @@ enum class Goal { AtLeast, AtMost };
 // Prints "  MET ..." / "  MET (margin) ..." / "  MISSED ...", adds a row to the table and
 // returns whether the target was met, the margin included. format prints one value ("%.2fx").
 bool Target(const std::string& measure, Measured value, const char* format, Goal goal, double target);
+// A target judged by its caller, who wrote figure and target into the text (measurements of
+// whole runs beside another program, with no repetitions to take a median of).
+bool Target(bool met, const std::string& text);
 // A figure without a target: a row of the table and an "(info)" line.
 void Info(const std::string& measure, Measured value, const char* format);
 

@@ -22,8 +22,11 @@ std::string ThreadName(int threads) { return threads == 0 ? "tall" : "t" + std::
 
 double Cells(int size) { return static_cast<double>(size) * size; }
 
+// The dense step alone: a soup stepped over many iterations settles, and the sparse step would
+// measure that instead (bench/SparseBench.cpp compares the two).
 void Configure(StepPath path, int threads, int depth)
 {
+    SetStepSparse(StepSparse::Off);
     SetStepPath(path);
     SetStepThreads(threads);
     SetStepBlockDepth(depth);

@@ -3,6 +3,10 @@
 # random 50% soup: a SIZE x SIZE bounded torus, B3/S23, GENERATIONS generations.
 #
 #   bench/compare_golly.sh [TESSAREL_BENCH] [SIZE] [GENERATIONS]
+#   bench/compare_golly.sh TESSAREL_BENCH PATTERN SIZE GENERATIONS
+#
+# The second form runs a pattern that changes in few places (gun, rpentomino, acorn) in a
+# SIZE x SIZE plain grid, on one core and on all, each beside bgolly on the same pattern.
 #
 # TESSAREL_BENCH defaults to build-bench/bench/tessarel_bench next to this script's folder.
 # Installs Debian's golly package when bgolly is missing (as root, or through sudo).
@@ -26,6 +30,26 @@ if ! command -v bgolly >/dev/null 2>&1; then
     else
         sudo DEBIAN_FRONTEND=noninteractive apt-get install -y golly >&2
     fi
+fi
+
+if [ $# -eq 4 ]; then
+    pattern=$2
+    size=$3
+    gens=$4
+    echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "$pattern in a ${size}x${size} plain grid, B3/S23, $gens generations"
+    for threads in 1 0; do
+        # Two lines: ours, then bgolly's; both end with the final population.
+        out=$("$bench" --pattern "$pattern" "$size" "$gens" "$threads")
+        echo "$out" | awk -v gens="$gens" 'NR == 1 { ours = $1; rate = $3; who = $6; pop = $NF }
+            NR == 2 { golly = $1; gpop = $NF }
+            END {
+                printf "tessarel, %2d threads: %8.4f s  %10.4g gen/s   bgolly QuickLife: %8.4f s   %.2fx\n", who, ours, rate, golly, golly / ours
+                if (pop != gpop) { printf "final population differs: tessarel %s, bgolly %s\n", pop, gpop; exit 1 }
+                printf "final population: %s in both\n", pop
+            }'
+    done
+    exit 0
 fi
 
 work=$(mktemp -d)

@@ -27,6 +27,7 @@ void CCellGrid::Resize(std::int32_t width, std::int32_t height)
 {
     width = ClampSize(width);
     height = ClampSize(height);
+    m_activity.Invalidate();
 
     // A resize to the same size (every load of a document of the grid's size) keeps the cells
     // where they are; the rings and the work buffer become Empty, as in new buffers.
@@ -65,6 +66,9 @@ void CCellGrid::Clear()
 {
     for (int x = 0; x < m_width; ++x)
         std::memset(m_cells.Column(x), Empty, static_cast<std::size_t>(m_height));
+    // The work buffer too, so that the step knows both: an empty grid then costs nothing.
+    m_work.Fill(Empty);
+    m_activity.Cleared(m_width, m_height, m_topology, m_born, m_survive);
     m_generation = 0;
     m_density = 0.0;
 }

@@ -6,6 +6,7 @@
 // the grid exactly as it was. Everything else clamps or ignores bad values and reports nothing.
 #pragma once
 
+#include "CTileActivity.h"
 #include "CellBuffer.h"
 #include "CellTypes.h"
 
@@ -50,7 +51,12 @@ public:
     {
         return static_cast<CellState>(m_cells.Column(x)[y]);
     }
-    void SetCell(std::int32_t x, std::int32_t y, CellState state) { m_cells.Column(x)[y] = state; }
+    void SetCell(std::int32_t x, std::int32_t y, CellState state)
+    {
+        std::uint8_t& cell = m_cells.Column(x)[y];
+        m_activity.CellChanged(x, y, cell, state);
+        cell = state;
+    }
 
     // Advances `steps` generations (none when steps <= 0), adds the generations done to the
     // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them and returns their number. The
@@ -76,11 +82,21 @@ public:
     void FillRandom(std::int32_t percent);
 
     // Raw column access for the file formats, the view and the step; same addressing as
-    // CellBuffer::Column.
+    // CellBuffer::Column. The writable one tells the step that any cell may have changed, so
+    // readers take the const one.
     const std::uint8_t* Column(std::int32_t x) const { return m_cells.Column(x); }
-    std::uint8_t* Column(std::int32_t x) { return m_cells.Column(x); }
+    std::uint8_t* Column(std::int32_t x)
+    {
+        m_activity.Invalidate();
+        return m_cells.Column(x);
+    }
+    // Says that cells may have been written through memory the grid handed out earlier (a
+    // writable view of its storage): the next step computes every tile.
+    void CellsChanged() { m_activity.Invalidate(); }
     const CellBuffer& Cells() const { return m_cells; }
     const CellBuffer& Work() const { return m_work; }
+    // What the step knows about the tiles that change (tests and benchmarks).
+    const CTileActivity& Activity() const { return m_activity; }
 
 private:
     void ClearRing();
@@ -88,6 +104,8 @@ private:
 
     CellBuffer m_cells;
     CellBuffer m_work;
+    // Which tiles the step must compute; every change to the cells but the step's forgets it.
+    CTileActivity m_activity;
 
 public:
     // Read by the files, the dialogs and the status bar. Only Resize and the turns change the

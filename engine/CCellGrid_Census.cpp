@@ -48,6 +48,8 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
     };
     CThreadPool::Shared().Run(threads, job);
     Swap(m_cells, m_work);
+    // This dense pass kept no tiles' account: the next sparse step starts from the whole grid.
+    m_activity.Invalidate();
 
     StepCounts counts {};
     GridCensus census;

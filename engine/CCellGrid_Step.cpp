@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 
 #include "CEvolvePoller.h"
+#include "StepConfig.h"
 #include "StepKernel.h"
 #include "StepScheduler.h"
 
@@ -34,20 +35,32 @@ std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
     // A pass never holds more generations than the largest depth, which an int carries.
     const int planSteps = static_cast<int>(std::min<std::int64_t>(steps, INT_MAX));
     const StepPlan plan = PlanStep(m_width, m_height, m_topology, planSteps);
+    m_activity.Prepare(m_width, m_height, m_topology, m_born, m_survive);
+    const StepSparse sparse = StepSparseSetting();
+    const bool denseOnly
+        = sparse == StepSparse::Off || (sparse == StepSparse::Auto && StepBlockDepthSetting() > 1);
     StepCounts counts {};
     std::int64_t done = 0;
     while (done < steps) {
-        const int depth = static_cast<int>(std::min<std::int64_t>(plan.depth, steps - done));
-        if (depth >= 2) {
-            FillRing();
-            counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
-            if (depth & 1)
-                Swap(m_cells, m_work);
-        } else {
-            counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
+        if (!denseOnly
+            && (sparse == StepSparse::Always || !m_activity.PreferDense(plan.threads, StepThreadSetting()))) {
+            counts = m_activity.Step(m_cells, m_work, tables, plan.tileKernels, StepThreadSetting());
             Swap(m_cells, m_work);
+            ++done;
+        } else {
+            const int depth = static_cast<int>(std::min<std::int64_t>(plan.depth, steps - done));
+            if (depth >= 2) {
+                FillRing();
+                counts = StepBlocked(m_cells, m_work, m_topology, tables, plan, depth);
+                if (depth & 1)
+                    Swap(m_cells, m_work);
+            } else {
+                counts = StepAllWithRing(m_cells, m_work, m_topology, tables, plan);
+                Swap(m_cells, m_work);
+            }
+            m_activity.DenseDone(depth);
+            done += depth;
         }
-        done += depth;
         // Between passes m_cells holds a whole generation, so a stop here leaves nothing
         // half-stepped.
         if (pPoller && pPoller->Poll(done, steps))

@@ -60,6 +60,7 @@ int RowSegments(std::int32_t h, std::int32_t dy, bool wraps, RowSegment out[2])
 
 void CCellGrid::ReverseLR()
 {
+    m_activity.Invalidate();
     ForColumnBands(m_width, m_height, [this](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
             std::memcpy(
@@ -70,6 +71,7 @@ void CCellGrid::ReverseLR()
 
 void CCellGrid::ReverseUD()
 {
+    m_activity.Invalidate();
     ForColumnBands(m_width, m_height, [this](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
             ReverseBytes(m_work.Column(x), m_cells.Column(x), static_cast<std::size_t>(m_height));
@@ -90,6 +92,7 @@ void CCellGrid::ReverseUD()
 // The direction is a template argument, so that each turn's loops are compiled for it.
 template <bool left> void CCellGrid::Turn()
 {
+    m_activity.Invalidate();
     constexpr int kTile = kTransposeTile;
     constexpr int kArea = 8 * kTile;
     const TransposeTileFn transpose = TransposeTileFor(CurrentStepPath());
@@ -175,6 +178,7 @@ void CCellGrid::TurnRight() { Turn<false>(); }
 
 void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 {
+    m_activity.Invalidate();
     const int w = m_width;
     const int h = m_height;
     const TopologyEdges edges = EdgesOf(m_topology);
@@ -231,6 +235,7 @@ void CCellGrid::Move(std::int32_t dx, std::int32_t dy)
 
 void CCellGrid::FillRandom(std::int32_t percent)
 {
+    m_activity.Invalidate();
     FillRandomColumns(
         { m_cells.Column(0), m_cells.Stride(), static_cast<std::uint64_t>(m_height) }, m_width, percent);
 }

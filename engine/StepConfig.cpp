@@ -9,6 +9,7 @@ namespace {
 std::atomic<StepPath> g_path { StepPath::Auto };
 std::atomic<int> g_threads { 0 };
 std::atomic<int> g_depth { 0 };
+std::atomic<StepSparse> g_sparse { StepSparse::Auto };
 
 StepPath BestPath()
 {
@@ -82,3 +83,6 @@ int StepCoreCount()
 
 void SetStepBlockDepth(int depth) { g_depth = std::max(0, depth); }
 int StepBlockDepthSetting() { return g_depth; }
+
+void SetStepSparse(StepSparse sparse) { g_sparse = sparse; }
+StepSparse StepSparseSetting() { return g_sparse; }

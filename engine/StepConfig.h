@@ -32,3 +32,16 @@ int StepCoreCount();
 // grid and the topology allow it.
 void SetStepBlockDepth(int depth);
 int StepBlockDepthSetting();
+
+// Whether a generation may skip the tiles whose neighbourhood did not change (see
+// docs/sparse-step.md). Auto (the default): chosen every generation by the share of tiles that
+// would be computed, and never while a pass depth above 1 is set; Off: every cell every
+// generation, as one dense pass; Always: tile by tile even on dense grids.
+enum class StepSparse {
+    Auto,
+    Off,
+    Always,
+};
+
+void SetStepSparse(StepSparse sparse);
+StepSparse StepSparseSetting();

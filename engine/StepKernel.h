@@ -49,3 +49,46 @@ StepCounts StepColumnsSsse3(const StepSpan& span, const StepTables& tables, int 
 StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1);
 // Built on ARM64 only, whose processors all have NEON.
 StepCounts StepColumnsNeon(const StepSpan& span, const StepTables& tables, int x0, int x1);
+
+// One tile of the sparse step: columns x0..x1-1, rows y0..y1-1 (at most kMaxTileRows of them).
+// It reads the source's columns x0-1..x1, rows y0-1..y1, and writes only its own cells. Besides
+// the counts it says where the new cells differ from the source's (kChangedSinceLast times the
+// kChanged bits) and from what the destination held before (kChangedSinceTwoBack times them):
+// the destination holds the generation before the source's, so those bits stay clear where
+// the tile repeats with period 2.
+struct TileCounts {
+    std::int32_t live;
+    std::int32_t nonWall;
+    std::uint16_t changed;
+};
+
+constexpr int kMaxTileRows = 192;
+constexpr std::uint16_t kChangedAny = 1; // some cell
+constexpr std::uint16_t kChangedLeft = 2; // a cell of the first column
+constexpr std::uint16_t kChangedRight = 4; // of the last column
+constexpr std::uint16_t kChangedTop = 8; // of the first row
+constexpr std::uint16_t kChangedBottom = 16; // of the last row
+constexpr std::uint16_t kChangedSinceLast = 1;
+constexpr std::uint16_t kChangedSinceTwoBack = 32;
+constexpr std::uint16_t kChangedAllSinceLast = 31;
+
+using StepTileFn
+    = TileCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+
+// Every tile of one tile column, columns x0..x1-1 over the whole height, column by column as the
+// cells lie in memory: band b is rows bandStart[b]..bandStart[b + 1]-1 (bandStart[0] = 0,
+// bandStart[bands] = height) and gets out[b], as the tile kernel would give it.
+using StepTileColumnFn = void (*)(const StepSpan& span, const StepTables& tables, int x0, int x1,
+    const int* bandStart, int bands, TileCounts* out);
+void StepTileColumnAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, const int* bandStart,
+    int bands, TileCounts* out);
+
+// A path's tile kernels; `column` may be null, and then the tiles of a column go one by one.
+struct TileKernels {
+    StepTileFn tile;
+    StepTileColumnFn column;
+};
+
+TileCounts StepTilePlain(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+TileCounts StepTileSsse3(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);
+TileCounts StepTileAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);

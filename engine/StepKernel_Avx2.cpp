@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <vector>
+
 namespace {
 
 // At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
@@ -128,4 +130,203 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
     counts.nonWall = cells - Total(wallTotal);
     counts.live = counts.nonWall - Total(zeroTotal);
     return counts;
+}
+
+TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
+{
+    const int n = y1 - y0;
+    if (n < kLanes || n > kMaxTileRows)
+        return StepTilePlain(span, t, x0, x1, y0, y1);
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
+    // The row sums of the next column are stored while this column's are read: read right
+    // after being stored, across two stores, they would wait for the stores to complete.
+    alignas(64) std::uint8_t sums[2][kMaxTileRows + 2 * kLanes];
+    RowSums(span.src + static_cast<std::size_t>(x0) * stride + 1, stride, y0 - 1, n + 2, sums[0], r);
+    // The last vector of a column starts here and overlaps the one before it by `overlap`
+    // lanes, which it leaves out of the counts; there the old destination cells are the new
+    // ones already, which compare equal.
+    const int lastAt = n - kLanes;
+    const int overlap = (kLanes - n % kLanes) % kLanes;
+    const __m256i lastFresh
+        = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+            _mm256_set1_epi8(static_cast<char>(overlap - 1)));
+    __m256i wallTotal = r.zero;
+    __m256i zeroTotal = r.zero;
+    // Differences against the source (a) and against the old destination (b): in the whole
+    // tile, in the first and the last vector of the columns (for the first and last row), and
+    // in the first and last column.
+    __m256i anyA = r.zero, anyB = r.zero, topA = r.zero, topB = r.zero, bottomA = r.zero, bottomB = r.zero;
+    __m256i leftA = r.zero, leftB = r.zero, rightA = r.zero, rightB = r.zero;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = l + stride + y0;
+        std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1 + y0;
+        if (x + 1 < x1)
+            RowSums(l + stride, stride, y0 - 1, n + 2, sums[(x + 1 - x0) & 1], r);
+        const std::uint8_t* rs = sums[(x - x0) & 1];
+        __m256i walls = r.zero;
+        __m256i zeros = r.zero;
+        __m256i columnA = r.zero;
+        __m256i columnB = r.zero;
+        const auto one = [&](int i, __m256i fresh, __m256i& a, __m256i& b) {
+            __m256i wall;
+            const __m256i old = Load(out + i);
+            const __m256i next = Next(rs + i, mid + i, wall, r);
+            Store(out + i, next);
+            a = _mm256_xor_si256(next, Load(mid + i));
+            b = _mm256_xor_si256(next, old);
+            columnA = _mm256_or_si256(columnA, a);
+            columnB = _mm256_or_si256(columnB, b);
+            walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+            zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+        };
+        const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
+        __m256i a;
+        __m256i b;
+        one(0, all, a, b);
+        topA = _mm256_or_si256(topA, a);
+        topB = _mm256_or_si256(topB, b);
+        for (int i = kLanes; i < lastAt; i += kLanes)
+            one(i, all, a, b);
+        if (lastAt > 0)
+            one(lastAt, overlap ? lastFresh : all, a, b);
+        bottomA = _mm256_or_si256(bottomA, a);
+        bottomB = _mm256_or_si256(bottomB, b);
+        anyA = _mm256_or_si256(anyA, columnA);
+        anyB = _mm256_or_si256(anyB, columnB);
+        if (x == x0) {
+            leftA = columnA;
+            leftB = columnB;
+        }
+        rightA = columnA;
+        rightB = columnB;
+        wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
+        zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+    }
+    const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * n;
+    TileCounts counts {};
+    counts.nonWall = static_cast<std::int32_t>(cells - Total(wallTotal));
+    counts.live = static_cast<std::int32_t>(counts.nonWall - Total(zeroTotal));
+    const auto bits = [](__m256i any, __m256i left, __m256i right, __m256i top, __m256i bottom) {
+        return static_cast<std::uint16_t>((_mm256_testz_si256(any, any) ? 0 : kChangedAny)
+            | (_mm256_testz_si256(left, left) ? 0 : kChangedLeft)
+            | (_mm256_testz_si256(right, right) ? 0 : kChangedRight)
+            | (_mm256_extract_epi8(top, 0) ? kChangedTop : 0)
+            | (_mm256_extract_epi8(bottom, kLanes - 1) ? kChangedBottom : 0));
+    };
+    counts.changed = static_cast<std::uint16_t>(bits(anyA, leftA, rightA, topA, bottomA) * kChangedSinceLast
+        + bits(anyB, leftB, rightB, topB, bottomB) * kChangedSinceTwoBack);
+    return counts;
+}
+
+namespace {
+
+// What StepTileColumnAvx2 gathers for one band.
+struct BandSums {
+    __m256i anyA, anyB, topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB, walls, zeros;
+};
+
+} // namespace
+
+void StepTileColumnAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, const int* bandStart,
+    int bands, TileCounts* out)
+{
+    const int h = span.height;
+    bool fits = h >= kLanes;
+    for (int b = 0; b < bands; ++b)
+        fits = fits && bandStart[b + 1] - bandStart[b] >= kLanes;
+    if (!fits) {
+        for (int b = 0; b < bands; ++b)
+            out[b] = StepTileAvx2(span, t, x0, x1, bandStart[b], bandStart[b + 1]);
+        return;
+    }
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
+    // The whole column's row sums, stored long before they are read.
+    thread_local std::vector<std::uint8_t> sums;
+    thread_local std::vector<BandSums> state;
+    sums.resize(static_cast<std::size_t>(h) + 2 * kLanes + 2);
+    state.assign(static_cast<std::size_t>(bands),
+        BandSums {
+            r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero });
+    std::uint8_t* rs = sums.data();
+    const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
+        const std::uint8_t* mid = l + stride;
+        std::uint8_t* col = span.dst + static_cast<std::size_t>(x + 1) * stride + 1;
+        RowSums(l, stride, -1, h + 2, rs, r);
+        for (int b = 0; b < bands; ++b) {
+            BandSums& s = state[static_cast<std::size_t>(b)];
+            const int y0 = bandStart[b];
+            const int n = bandStart[b + 1] - y0;
+            const int lastAt = n - kLanes;
+            const int overlap = (kLanes - n % kLanes) % kLanes;
+            __m256i walls = r.zero;
+            __m256i zeros = r.zero;
+            __m256i columnA = r.zero;
+            __m256i columnB = r.zero;
+            const auto one = [&](int i, __m256i fresh, __m256i& a, __m256i& d) {
+                __m256i wall;
+                std::uint8_t* o = col + y0 + i;
+                const std::uint8_t* m = mid + y0 + i;
+                const __m256i old = Load(o);
+                const __m256i next = Next(rs + y0 + i, m, wall, r);
+                Store(o, next);
+                a = _mm256_xor_si256(next, Load(m));
+                d = _mm256_xor_si256(next, old);
+                columnA = _mm256_or_si256(columnA, a);
+                columnB = _mm256_or_si256(columnB, d);
+                walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+                zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
+            };
+            __m256i a;
+            __m256i d;
+            one(0, all, a, d);
+            s.topA = _mm256_or_si256(s.topA, a);
+            s.topB = _mm256_or_si256(s.topB, d);
+            for (int i = kLanes; i < lastAt; i += kLanes)
+                one(i, all, a, d);
+            if (lastAt > 0)
+                one(lastAt,
+                    overlap ? _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(overlap - 1)))
+                            : all,
+                    a, d);
+            s.bottomA = _mm256_or_si256(s.bottomA, a);
+            s.bottomB = _mm256_or_si256(s.bottomB, d);
+            s.anyA = _mm256_or_si256(s.anyA, columnA);
+            s.anyB = _mm256_or_si256(s.anyB, columnB);
+            if (x == x0) {
+                s.leftA = columnA;
+                s.leftB = columnB;
+            }
+            s.rightA = columnA;
+            s.rightB = columnB;
+            s.walls = _mm256_add_epi64(s.walls, _mm256_sad_epu8(walls, r.zero));
+            s.zeros = _mm256_add_epi64(s.zeros, _mm256_sad_epu8(zeros, r.zero));
+        }
+    }
+    const auto bits = [](__m256i any, __m256i left, __m256i right, __m256i top, __m256i bottom) {
+        return static_cast<std::uint16_t>((_mm256_testz_si256(any, any) ? 0 : kChangedAny)
+            | (_mm256_testz_si256(left, left) ? 0 : kChangedLeft)
+            | (_mm256_testz_si256(right, right) ? 0 : kChangedRight)
+            | (_mm256_extract_epi8(top, 0) ? kChangedTop : 0)
+            | (_mm256_extract_epi8(bottom, kLanes - 1) ? kChangedBottom : 0));
+    };
+    for (int b = 0; b < bands; ++b) {
+        const BandSums& s = state[static_cast<std::size_t>(b)];
+        const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * (bandStart[b + 1] - bandStart[b]);
+        TileCounts& c = out[b];
+        c.nonWall = static_cast<std::int32_t>(cells - Total(s.walls));
+        c.live = static_cast<std::int32_t>(c.nonWall - Total(s.zeros));
+        c.changed = static_cast<std::uint16_t>(
+            bits(s.anyA, s.leftA, s.rightA, s.topA, s.bottomA) * kChangedSinceLast
+            + bits(s.anyB, s.leftB, s.rightB, s.topB, s.bottomB) * kChangedSinceTwoBack);
+    }
 }

@@ -26,6 +26,7 @@ struct alignas(64) ThreadCounts {
     StepCounts counts;
 };
 
+
 StepKernelFn KernelFor(StepPath path)
 {
     switch (path) {
@@ -222,6 +223,28 @@ void FillRingRows(CellBuffer& b, Topology t, int x0, int x1)
 
 } // namespace
 
+TileKernels TileKernelsFor(StepPath path)
+{
+    // ARM64 steps its tiles with the plain kernel; the NEON kernel serves the dense step.
+    switch (path) {
+#if defined(TESSAREL_X86_PATHS)
+    case StepPath::Avx2:
+        return { StepTileAvx2, StepTileColumnAvx2 };
+    case StepPath::Ssse3:
+        return { StepTileSsse3, nullptr };
+#else
+    case StepPath::Avx2:
+    case StepPath::Ssse3:
+        break;
+#endif
+    case StepPath::Neon:
+    case StepPath::Plain:
+    case StepPath::Auto:
+        break;
+    }
+    return { StepTilePlain, nullptr };
+}
+
 void FillRing(CellBuffer& b, Topology t)
 {
     FillRingColumn(b, t, RingSide::Left);
@@ -229,9 +252,61 @@ void FillRing(CellBuffer& b, Topology t)
     FillRingRows(b, t, 0, b.Width());
 }
 
+bool RingSource(int width, int height, const TopologyEdges& edges, int x, int y, int& sx, int& sy)
+{
+    if (x < 0 || x >= width) {
+        if (!edges.joinsLeftRight)
+            return false;
+        const bool left = x < 0;
+        const int across = left ? width - 1 : 0;
+        const int near = left ? 0 : width - 1;
+        const auto row = [&](int r) { return edges.flipsLeftRight ? height - 1 - r : r; };
+        if (y >= 0 && y < height) {
+            sx = across;
+            sy = row(y);
+            return true;
+        }
+        // A corner: see FillRingColumn.
+        if (!edges.joinsUpDown)
+            return false;
+        sx = edges.flipsUpDown ? near : across;
+        sy = row(y < 0 ? height - 1 : 0);
+        return true;
+    }
+    if (!edges.joinsUpDown)
+        return false;
+    sx = edges.flipsUpDown ? width - 1 - x : x;
+    sy = y < 0 ? height - 1 : 0;
+    return true;
+}
+
+void FillRingAround(CellBuffer& b, Topology t, int x0, int x1, int y0, int y1)
+{
+    const int w = b.Width();
+    const int h = b.Height();
+    const TopologyEdges& edges = EdgesOf(t);
+    const auto fill = [&](int x, int y) {
+        int sx = 0;
+        int sy = 0;
+        b.Column(x)[y] = RingSource(w, h, edges, x, y, sx, sy) ? b.Column(sx)[sy] : std::uint8_t { Empty };
+    };
+    for (int y = y0 - 1; y <= y1; ++y) {
+        if (x0 == 0)
+            fill(-1, y);
+        if (x1 == w)
+            fill(w, y);
+    }
+    for (int x = std::max(x0 - 1, 0); x <= std::min(x1, w - 1); ++x) {
+        if (y0 == 0)
+            fill(x, -1);
+        if (y1 == h)
+            fill(x, h);
+    }
+}
+
 StepPlan PlanStep(int width, int height, Topology topology, int steps)
 {
-    StepPlan plan { KernelFor(CurrentStepPath()), 1, 1 };
+    StepPlan plan { KernelFor(CurrentStepPath()), TileKernelsFor(CurrentStepPath()), 1, 1 };
     const std::int64_t cells = static_cast<std::int64_t>(width) * height;
 
     const int setThreads = StepThreadSetting();

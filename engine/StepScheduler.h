@@ -5,15 +5,20 @@
 
 #include "CellBuffer.h"
 #include "CellTypes.h"
+#include "StepConfig.h"
 #include "StepKernel.h"
 
 constexpr int kMaxStepThreads = 256;
 
 struct StepPlan {
     StepKernelFn kernel;
+    TileKernels tileKernels; // the same path's kernels for the sparse step
     int threads; // 1..kMaxStepThreads, at most one per column
     int depth; // generations per pass; 1 = no blocking
 };
+
+// The tile kernels of a path as this build has them (the plain ones where it has none of its own).
+TileKernels TileKernelsFor(StepPath path);
 
 // The plan for `steps` generations of a grid of that shape, from StepConfig's settings.
 StepPlan PlanStep(int width, int height, Topology topology, int steps);
@@ -21,6 +26,13 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps);
 // Fills the whole border ring of a buffer from its interior: the cells the topology joins,
 // Empty elsewhere.
 void FillRing(CellBuffer& buffer, Topology topology);
+
+// The interior cell (sx, sy) whose copy ring cell (x, y) holds (x in -1..W, y in -1..H, on the
+// ring), as FillRing fills it; false where the ring cell stays Empty.
+bool RingSource(int width, int height, const TopologyEdges& edges, int x, int y, int& sx, int& sy);
+
+// Fills the ring cells that a kernel over columns x0..x1-1, rows y0..y1-1 reads, and no others.
+void FillRingAround(CellBuffer& buffer, Topology topology, int x0, int x1, int y0, int y1);
 
 // One generation of `src` into `dst`, border ring included, on plan.threads threads: each fills
 // the ring cells of its own columns, so that they stay in its cache, and then steps them. The

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,16 @@ RowBand::RowBand(const CCellGrid& grid)
 // Both directions go tile by tile, 128 x 128 cells transposed in registers, so that the columns
 // read (or written) and the rows written (or read) stay in the cache together. Tiles cut by the
 // grid's edges go cell by cell.
+// Copying into the band only reads the grid: through the const column, which leaves the step's
+// knowledge of the changed tiles alone.
+template <bool kIntoBand> std::uint8_t* RowBand::GridColumn(std::int32_t x) const
+{
+    if constexpr (kIntoBand)
+        return const_cast<std::uint8_t*>(std::as_const(*m_pGrid).Column(x));
+    else
+        return m_pGrid->Column(x);
+}
+
 template <bool kIntoBand> void RowBand::Copy()
 {
     const std::size_t w = m_stride;
@@ -66,7 +77,7 @@ template <bool kIntoBand> void RowBand::Copy()
                 const std::int32_t i1 = std::min(m_count, i0 + kTransposeTile);
                 if (x1 - x0 == kTransposeTile && i1 - i0 == kTransposeTile) {
                     for (int k = 0; k < kTransposeTile; ++k) {
-                        columns[k] = m_pGrid->Column(x0 + k) + m_first + i0;
+                        columns[k] = GridColumn<kIntoBand>(x0 + k) + m_first + i0;
                         rows[k] = m_cells.data() + static_cast<std::size_t>(i0 + k) * w + x0;
                     }
                     transpose(kIntoBand ? columns : rows, tile);
@@ -76,7 +87,7 @@ template <bool kIntoBand> void RowBand::Copy()
                     continue;
                 }
                 for (std::int32_t x = x0; x < x1; ++x) {
-                    std::uint8_t* column = m_pGrid->Column(x) + m_first;
+                    std::uint8_t* column = GridColumn<kIntoBand>(x) + m_first;
                     std::uint8_t* row = m_cells.data() + x;
                     for (std::int32_t i = i0; i < i1; ++i) {
                         if constexpr (kIntoBand)

@@ -41,6 +41,7 @@ private:
     // Between the grid's columns and the band's rows, in either direction.
     template <bool kIntoBand> void Copy();
 
+    template <bool kIntoBand> std::uint8_t* GridColumn(std::int32_t x) const;
     CCellGrid* m_pGrid;
     std::int32_t m_width;
     std::size_t m_stride; // bytes from row to row: no power of two, so a tile's rows don't share cache sets

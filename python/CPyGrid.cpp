@@ -128,6 +128,9 @@ std::int64_t CPyGrid::Evolve(Whole generations)
     const std::int64_t n = WholeIn(generations, "the number of generations", 0, INT64_MAX);
     CCellGrid& grid = Grid();
     CheckViewedCells();
+    // A NumPy view writes the cells behind the step's back.
+    if (m_bViewed)
+        grid.CellsChanged();
     // The grid is ours alone while the GIL is released: other threads get RuntimeError.
     m_bEvolving = true;
     const std::int64_t slice = SliceOf(grid);

@@ -52,12 +52,13 @@ private Q_SLOTS:
     void init();
     void cleanup() { m_window.reset(); }
 
+    // First: memory that the other tests free would serve the copy without new address space.
+    void noMemoryForTheCopyAsks();
     void strokesAreStepsFromPressToRelease();
     void commandsUndoAndRedoExactly();
     void cancelledDialogIsNoStep();
     void wholeInfiniteRunIsOneStep();
     void limitDropsOldestStepsWithAMessage();
-    void noMemoryForTheCopyAsks();
     void undoBackToTheSaveIsClean();
     void newAsksBeforeAModifiedDocumentIsLost();
     void exitAndCloseAsk();

@@ -4,6 +4,7 @@
 #include "CCellGrid.h"
 #include "CEvolvePoller.h"
 #include "RandomGrid.h"
+#include "StepConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,13 @@ struct StopCase {
 
 std::ostream& operator<<(std::ostream& os, const StopCase& c) { return os << c.name; }
 
-class EvolveStop : public testing::TestWithParam<StopCase> { };
+// The blocked cases keep to the dense step, whose passes hold several generations; the sparse
+// step, which would take the first generations of a fresh grid one by one, is left out.
+class EvolveStop : public testing::TestWithParam<StopCase> {
+protected:
+    void SetUp() override { SetStepSparse(GetParam().blocked ? StepSparse::Off : StepSparse::Auto); }
+    void TearDown() override { SetStepSparse(StepSparse::Auto); }
+};
 
 // Every poll reports the run's total and more generations than the last; on the one-generation
 // path each pass is one generation, on the blocked path the first pass is several.

@@ -215,3 +215,20 @@ def test_fill_random_seeded_and_unseeded():
 def test_from_array_wants_whole_numbers():
     with pytest.raises(ValueError, match="whole numbers"):
         tessarel.Grid.from_array(np.zeros((16, 16)))
+
+
+def test_cells_written_through_a_view_between_steps_are_stepped():
+    # The step skips tiles it saw settle; cells written through NumPy must still be seen.
+    g = tessarel.Grid(512, 512, topology="TORUS")
+    ref = tessarel.Grid(512, 512, topology="TORUS")
+    view = g.cells
+    view[10, 10:13] = tessarel.NEWBORN
+    ref[10, 10:13] = tessarel.NEWBORN
+    g.evolve(600)
+    ref.evolve(600)
+    view[300, 300:303] = tessarel.NEWBORN
+    ref[300, 300:303] = tessarel.NEWBORN
+    g.evolve(1)
+    ref.evolve(1)
+    assert np.array_equal(g.cells != 0, ref.cells != 0)
+    assert g.population == 6

@@ -1,0 +1,544 @@
+#include "CTileActivity.h"
+
+#include "CThreadPool.h"
+#include "StepConfig.h"
+#include "StepScheduler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Above this share of tiles to compute, the dense step (column by column, blocked over several
+// generations where that pays) is cheaper than the tiles one by one.
+constexpr double kDenseShare = 0.5;
+// What a cell costs in a tile against the dense step, on one thread.
+constexpr double kTileCost = 2.0;
+// Generations the dense step runs before the tiles are looked at again: two generations
+// compute every tile, so the look costs a few per cent of a dense run. Each look that finds
+// the grid still dense doubles the run, up to the largest.
+constexpr int kDenseRun = 64;
+constexpr int kMaxDenseRun = 256;
+// The fewest tiles an automatic thread is woken for (some 5 microseconds of work): on fewer,
+// waking it and the tiles' cells moving between the cores' caches cost more than it saves.
+constexpr int kTilesPerThread = 8;
+
+constexpr std::uint8_t kMarkSinceLast = 1;
+constexpr std::uint8_t kMarkSinceTwoBack = 2;
+constexpr std::uint16_t kChangedAllTwoBack = kChangedAllSinceLast * kChangedSinceTwoBack;
+
+int TilesAlong(int cells) { return std::max(1, cells / CTileActivity::kTileSize); }
+
+} // namespace
+
+void CTileActivity::Prepare(
+    int width, int height, Topology topology, const std::uint8_t born[9], const std::uint8_t survive[9])
+{
+    std::uint8_t rule[18];
+    std::memcpy(rule, born, 9);
+    std::memcpy(rule + 9, survive, 9);
+    if (std::memcmp(rule, m_rule, sizeof rule) != 0) {
+        std::memcpy(m_rule, rule, sizeof rule);
+        m_known = false;
+    }
+    if (m_shaped && width == m_width && height == m_height && topology == m_topology)
+        return;
+    m_known = false;
+    m_denseLeft = 0;
+    m_denseRun = kDenseRun;
+    m_width = width;
+    m_height = height;
+    m_topology = topology;
+    m_tilesX = TilesAlong(width);
+    m_tilesY = TilesAlong(height);
+    const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
+    m_flags.assign(tiles, 0);
+    m_marks.assign(tiles, 0);
+    m_tally.assign(tiles, TileTally {});
+    m_touchedFlag.assign(tiles, 0);
+    m_touched.clear();
+    m_marked.clear();
+    m_compute.clear();
+    m_results.clear();
+    m_marked.reserve(tiles);
+    m_compute.reserve(tiles);
+    m_results.resize(tiles);
+    m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
+    for (int ty = 0; ty <= m_tilesY; ++ty)
+        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
+    BuildRingReaders();
+    m_shaped = true;
+}
+
+CTileActivity::Bounds CTileActivity::BoundsOf(int tile) const
+{
+    const int tx = tile / m_tilesY;
+    const int ty = tile % m_tilesY;
+    return { tx * kTileSize, tx == m_tilesX - 1 ? m_width : (tx + 1) * kTileSize, ty * kTileSize,
+        ty == m_tilesY - 1 ? m_height : (ty + 1) * kTileSize };
+}
+
+void CTileActivity::BuildRingReaders()
+{
+    // (source tile, reader tile) for every ring cell a tile at an edge reads.
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    const TopologyEdges& edges = EdgesOf(m_topology);
+    const auto tileOf = [&](int x, int y) {
+        return std::min(x / kTileSize, m_tilesX - 1) * m_tilesY + std::min(y / kTileSize, m_tilesY - 1);
+    };
+    const auto add = [&](int reader, int x, int y) {
+        int sx = 0;
+        int sy = 0;
+        if (RingSource(m_width, m_height, edges, x, y, sx, sy))
+            pairs.emplace_back(tileOf(sx, sy), reader);
+    };
+    const int tiles = m_tilesX * m_tilesY;
+    for (int t = 0; t < tiles; ++t) {
+        const Bounds b = BoundsOf(t);
+        if (b.x0 > 0 && b.x1 < m_width && b.y0 > 0 && b.y1 < m_height)
+            continue;
+        for (int y = b.y0 - 1; y <= b.y1; ++y) {
+            if (b.x0 == 0)
+                add(t, -1, y);
+            if (b.x1 == m_width)
+                add(t, m_width, y);
+        }
+        for (int x = std::max(b.x0 - 1, 0); x <= std::min(b.x1, m_width - 1); ++x) {
+            if (b.y0 == 0)
+                add(t, x, -1);
+            if (b.y1 == m_height)
+                add(t, x, m_height);
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    m_ringStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    m_ringReaders.clear();
+    m_ringReaders.reserve(pairs.size());
+    for (const auto& [source, reader] : pairs) {
+        ++m_ringStart[static_cast<std::size_t>(source) + 1];
+        m_ringReaders.push_back(reader);
+    }
+    for (int t = 0; t < tiles; ++t)
+        m_ringStart[static_cast<std::size_t>(t) + 1] += m_ringStart[static_cast<std::size_t>(t)];
+    // And the other way round: the tiles each tile reads through the ring.
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second < b.second : a.first < b.first;
+    });
+    m_sourceStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    m_ringSources.clear();
+    m_ringSources.reserve(pairs.size());
+    for (const auto& [source, reader] : pairs) {
+        ++m_sourceStart[static_cast<std::size_t>(reader) + 1];
+        m_ringSources.push_back(source);
+    }
+    for (int t = 0; t < tiles; ++t)
+        m_sourceStart[static_cast<std::size_t>(t) + 1] += m_sourceStart[static_cast<std::size_t>(t)];
+}
+
+bool CTileActivity::PreferDense(int denseThreads, int threads) const
+{
+    if (m_denseLeft > 0)
+        return true;
+    // Until two generations have been looked at, the share is not known.
+    if (!m_known || m_twoBackUnknown)
+        return false;
+    // A cell of a tile costs some kTileCost cells of the dense step, which also has all its
+    // threads where the tiles may have fewer.
+    const std::int64_t next = NextTiles();
+    // So many tiles go all at once, down the columns, at the tiles' cost on the dense threads.
+    if (static_cast<double>(next) > kDenseShare * static_cast<double>(TileCount()))
+        return true;
+    const double tileCells = static_cast<double>(m_width) * m_height / static_cast<double>(TileCount());
+    const double sparse
+        = static_cast<double>(next) * tileCells * kTileCost / Parts(threads, static_cast<int>(next));
+    const double dense = static_cast<double>(m_width) * m_height / std::max(denseThreads, 1);
+    return sparse > dense;
+}
+
+void CTileActivity::DenseDone(int generations)
+{
+    if (m_denseLeft <= 0) {
+        m_denseLeft = m_denseRun;
+        m_denseRun = std::min(2 * m_denseRun, kMaxDenseRun);
+    }
+    m_denseLeft -= generations;
+    m_known = false;
+}
+
+std::int64_t CTileActivity::NextTiles() const
+{
+    if (!m_known)
+        return TileCount();
+    const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
+    std::int64_t n = 0;
+    for (const std::int32_t t : m_marked)
+        n += (m_marks[static_cast<std::size_t>(t)] & need) == need;
+    return n;
+}
+
+void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
+{
+    TileTally& tally = m_tally[static_cast<std::size_t>(tile)];
+    m_live[phase] += counts.live - tally.live[phase];
+    m_nonWall[phase] += counts.nonWall - tally.nonWall[phase];
+    tally.live[phase] = static_cast<std::uint16_t>(counts.live);
+    tally.nonWall[phase] = static_cast<std::uint16_t>(counts.nonWall);
+    m_flags[static_cast<std::size_t>(tile)] = counts.changed;
+}
+
+void CTileActivity::RunTiles(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts)
+{
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    const int count = static_cast<int>(m_compute.size());
+    const auto one = [&](int i) {
+        const Bounds b = BoundsOf(m_compute[static_cast<std::size_t>(i)]);
+        m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
+    };
+    if (parts <= 1) {
+        for (int i = 0; i < count; ++i)
+            one(i);
+        return;
+    }
+    // Each thread starts on its own share of the tiles, which lie where its share lay in the
+    // last generation (the list is in tile order), so their cells are still in its cache; one
+    // tile at a time, so that a thread done with its share takes the rest of another's, and one
+    // that loses its core holds up the generation by one tile.
+    struct alignas(64) Share {
+        std::atomic<int> next;
+        int end;
+    };
+    Share shares[kMaxStepThreads];
+    for (int p = 0; p < parts; ++p) {
+        shares[p].next.store(
+            static_cast<int>(static_cast<std::int64_t>(count) * p / parts), std::memory_order_relaxed);
+        shares[p].end = static_cast<int>(static_cast<std::int64_t>(count) * (p + 1) / parts);
+    }
+    auto job = [&](int part) {
+        for (int k = 0; k < parts; ++k) {
+            Share& share = shares[(part + k) % parts];
+            for (;;) {
+                const int i = share.next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= share.end)
+                    break;
+                one(i);
+            }
+        }
+    };
+    CThreadPool::Shared().Run(parts, job);
+}
+
+void CTileActivity::RunAllTiles(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts)
+{
+    // A tile column at a time, column by column down the whole height as the cells lie in
+    // memory; the results in tile order.
+    FillRing(src, m_topology);
+    const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    std::atomic<int> next { 0 };
+    auto job = [&](int) {
+        for (;;) {
+            const int tx = next.fetch_add(1, std::memory_order_relaxed);
+            if (tx >= m_tilesX)
+                return;
+            const int x0 = tx * kTileSize;
+            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileSize;
+            TileCounts* out
+                = m_results.data() + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
+            if (kernels.column) {
+                kernels.column(span, tables, x0, x1, m_bandStart.data(), m_tilesY, out);
+            } else {
+                for (int ty = 0; ty < m_tilesY; ++ty)
+                    out[ty] = kernels.tile(span, tables, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
+                        m_bandStart[static_cast<std::size_t>(ty) + 1]);
+            }
+        }
+    };
+    if (parts <= 1)
+        job(0);
+    else
+        CThreadPool::Shared().Run(std::min(parts, m_tilesX), job);
+}
+
+void CTileActivity::MarkReaders()
+{
+    for (const std::int32_t t : m_marked)
+        m_marks[static_cast<std::size_t>(t)] = 0;
+    m_marked.clear();
+    if (m_twoBackUnknown) {
+        // After StepAll: every tile that changed marks its readers.
+        for (const std::int32_t s : m_flagged)
+            MarkFrom(s, m_flags[static_cast<std::size_t>(s)]);
+        return;
+    }
+    // A tile is computed only where a change against two generations back meets a change since
+    // the last: the first kind marks its readers, and each of them looks for the second among
+    // the tiles it reads. So the tiles that only repeat with period 2 cost nothing at all.
+    for (const std::int32_t s : m_flagged)
+        MarkFrom(s, m_flags[static_cast<std::size_t>(s)] & kChangedAllTwoBack);
+    for (const std::int32_t t : m_marked) {
+        std::uint8_t& mark = m_marks[static_cast<std::size_t>(t)];
+        if (!(mark & kMarkSinceLast) && ReadsChangeSinceLast(t))
+            mark |= kMarkSinceLast;
+    }
+}
+
+bool CTileActivity::ReadsChangeSinceLast(int t) const
+{
+    const int tx = t / m_tilesY;
+    const int ty = t % m_tilesY;
+    for (int ex = -1; ex <= 1; ++ex) {
+        const int sx = tx + ex;
+        if (sx < 0 || sx >= m_tilesX)
+            continue;
+        for (int ey = -1; ey <= 1; ++ey) {
+            const int sy = ty + ey;
+            if (sy < 0 || sy >= m_tilesY)
+                continue;
+            // The edge of the source next to this tile, as in MarkFrom.
+            const std::uint16_t need = (ex | ey) == 0
+                ? kChangedAny
+                : static_cast<std::uint16_t>((ex > 0          ? kChangedLeft
+                                                     : ex < 0 ? kChangedRight
+                                                              : 0)
+                    | (ey > 0        ? kChangedTop
+                            : ey < 0 ? kChangedBottom
+                                     : 0));
+            const std::uint16_t f = m_flags[static_cast<std::size_t>(sx) * static_cast<std::size_t>(m_tilesY)
+                + static_cast<std::size_t>(sy)];
+            if ((f & need) == need)
+                return true;
+        }
+    }
+    const std::size_t reader = static_cast<std::size_t>(t);
+    for (std::int32_t i = m_sourceStart[reader]; i < m_sourceStart[reader + 1]; ++i)
+        if (m_flags[static_cast<std::size_t>(m_ringSources[static_cast<std::size_t>(i)])] & kChangedAny)
+            return true;
+    return false;
+}
+
+void CTileActivity::MarkFrom(int s, std::uint16_t f)
+{
+    const std::size_t tilesY = static_cast<std::size_t>(m_tilesY);
+    const int sx = s / m_tilesY;
+    const int sy = s % m_tilesY;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const int tx = sx + dx;
+        if (tx < 0 || tx >= m_tilesX)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int ty = sy + dy;
+            if (ty < 0 || ty >= m_tilesY)
+                continue;
+            // The neighbour reads this tile's column or row next to it, or its corner cell,
+            // which lies in both.
+            const std::uint16_t need = (dx | dy) == 0
+                ? kChangedAny
+                : static_cast<std::uint16_t>((dx < 0          ? kChangedLeft
+                                                     : dx > 0 ? kChangedRight
+                                                              : 0)
+                    | (dy < 0        ? kChangedTop
+                            : dy > 0 ? kChangedBottom
+                                     : 0));
+            const std::uint8_t mark = static_cast<std::uint8_t>(((f & need) == need ? kMarkSinceLast : 0)
+                | (((f / kChangedSinceTwoBack) & need) == need ? kMarkSinceTwoBack : 0));
+            if (mark)
+                Mark(static_cast<std::size_t>(tx) * tilesY + static_cast<std::size_t>(ty), mark);
+        }
+    }
+    const std::uint8_t any = static_cast<std::uint8_t>((f & kChangedAny ? kMarkSinceLast : 0)
+        | (f & (kChangedAny * kChangedSinceTwoBack) ? kMarkSinceTwoBack : 0));
+    const std::size_t source = static_cast<std::size_t>(s);
+    if (any)
+        for (std::int32_t i = m_ringStart[source]; i < m_ringStart[source + 1]; ++i)
+            Mark(static_cast<std::size_t>(m_ringReaders[static_cast<std::size_t>(i)]), any);
+}
+
+void CTileActivity::Touch(int x, int y, std::uint8_t before, std::uint8_t after)
+{
+    const std::size_t tile
+        = static_cast<std::size_t>(std::min(x / kTileSize, m_tilesX - 1)) * static_cast<std::size_t>(m_tilesY)
+        + static_cast<std::size_t>(std::min(y / kTileSize, m_tilesY - 1));
+    const auto live = [](std::uint8_t s) { return s == Newborn || s == Survivor ? 1 : 0; };
+    const auto nonWall = [](std::uint8_t s) { return s <= Survivor ? 1 : 0; };
+    TileTally& tally = m_tally[tile];
+    tally.live[m_phase] = static_cast<std::uint16_t>(tally.live[m_phase] + live(after) - live(before));
+    tally.nonWall[m_phase]
+        = static_cast<std::uint16_t>(tally.nonWall[m_phase] + nonWall(after) - nonWall(before));
+    m_live[m_phase] += live(after) - live(before);
+    m_nonWall[m_phase] += nonWall(after) - nonWall(before);
+    // Every tile that reads the cell is computed next, as if it had changed both ways.
+    const Bounds b = BoundsOf(static_cast<int>(tile));
+    const std::uint16_t where = static_cast<std::uint16_t>(kChangedAny | (x == b.x0 ? kChangedLeft : 0)
+        | (x == b.x1 - 1 ? kChangedRight : 0) | (y == b.y0 ? kChangedTop : 0)
+        | (y == b.y1 - 1 ? kChangedBottom : 0));
+    const std::uint16_t marked = m_touchedFlag[tile];
+    if ((marked & where) == where)
+        return;
+    if (!marked)
+        m_touched.push_back(static_cast<std::int32_t>(tile));
+    m_touchedFlag[tile] = static_cast<std::uint16_t>(marked | where);
+    MarkFrom(static_cast<int>(tile), where * (kChangedSinceLast + kChangedSinceTwoBack));
+}
+
+void CTileActivity::Cleared(
+    int width, int height, Topology topology, const std::uint8_t born[9], const std::uint8_t survive[9])
+{
+    Prepare(width, height, topology, born, survive);
+    m_denseLeft = 0;
+    m_denseRun = kDenseRun;
+    if (born[0]) {
+        m_known = false;
+        return;
+    }
+    // Empty in both buffers, and Empty stays Empty: every tile stands still.
+    for (const std::int32_t t : m_marked)
+        m_marks[static_cast<std::size_t>(t)] = 0;
+    m_marked.clear();
+    ClearTouched();
+    std::fill(m_flags.begin(), m_flags.end(), std::uint16_t { 0 });
+    m_flagged.clear();
+    const int tiles = m_tilesX * m_tilesY;
+    for (int t = 0; t < tiles; ++t) {
+        const Bounds b = BoundsOf(t);
+        const auto cells = static_cast<std::uint16_t>((b.x1 - b.x0) * (b.y1 - b.y0));
+        m_tally[static_cast<std::size_t>(t)] = { { 0, 0 }, { cells, cells } };
+    }
+    const std::int64_t cells = static_cast<std::int64_t>(width) * height;
+    m_live[0] = m_live[1] = 0;
+    m_nonWall[0] = m_nonWall[1] = cells;
+    m_known = true;
+    m_twoBackUnknown = false;
+}
+
+void CTileActivity::ClearTouched()
+{
+    for (const std::int32_t t : m_touched)
+        m_touchedFlag[static_cast<std::size_t>(t)] = 0;
+    m_touched.clear();
+}
+
+StepCounts CTileActivity::Step(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
+{
+    if (m_known)
+        StepMarked(src, dst, tables, kernels, threads);
+    else
+        StepAll(src, dst, tables, kernels, threads);
+    // An edited tile's old destination cells are not what the step made of the generation
+    // before, so it must not pass for a period-2 tile in the next Step.
+    for (const std::int32_t t : m_touched) {
+        std::uint16_t& f = m_flags[static_cast<std::size_t>(t)];
+        const bool listed = m_twoBackUnknown ? f != 0 : (f & kChangedAllTwoBack) != 0;
+        if (!listed)
+            m_flagged.push_back(t);
+        f |= kChangedAny * kChangedSinceTwoBack;
+    }
+    ClearTouched();
+    MarkReaders();
+    m_phase ^= 1;
+    return { m_live[m_phase], m_nonWall[m_phase] };
+}
+
+int CTileActivity::AllParts(int threads) const
+{
+    return threads > 0 ? threads : PlanStep(m_width, m_height, m_topology, 1).threads;
+}
+
+int CTileActivity::Parts(int threads, int tiles) const
+{
+    if (threads > 0)
+        return std::clamp(threads, 1, std::max(tiles, 1));
+    return std::clamp(tiles / kTilesPerThread, 1, std::min(StepCoreCount(), kMaxStepThreads));
+}
+
+void CTileActivity::StepAll(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
+{
+    const int tiles = m_tilesX * m_tilesY;
+    RunAllTiles(src, dst, tables, kernels, AllParts(threads));
+    // Nothing is known about the cells dst held, not even their counts. Both halves of the
+    // tallies take the new counts: every tile the next Step does not compute stands still.
+    const int phase = m_phase ^ 1;
+    m_live[phase] = 0;
+    m_nonWall[phase] = 0;
+    m_flagged.clear();
+    for (int t = 0; t < tiles; ++t) {
+        TileCounts c = m_results[static_cast<std::size_t>(t)];
+        c.changed &= kChangedAllSinceLast;
+        TileTally& tally = m_tally[static_cast<std::size_t>(t)];
+        tally.live[phase] = 0;
+        tally.nonWall[phase] = 0;
+        Record(t, c, phase);
+        tally.live[m_phase] = tally.live[phase];
+        tally.nonWall[m_phase] = tally.nonWall[phase];
+        if (c.changed)
+            m_flagged.push_back(t);
+    }
+    m_live[m_phase] = m_live[phase];
+    m_nonWall[m_phase] = m_nonWall[phase];
+    m_computedCount = tiles;
+    m_known = true;
+    m_twoBackUnknown = true;
+}
+
+void CTileActivity::StepMarked(
+    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
+{
+    const int phase = m_phase ^ 1;
+    const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
+    m_compute.clear();
+    for (const std::int32_t t : m_marked) {
+        const std::size_t i = static_cast<std::size_t>(t);
+        const std::uint8_t mark = m_marks[i];
+        if ((mark & need) == need) {
+            m_compute.push_back(t);
+        } else if (!(mark & kMarkSinceLast)) {
+            // The neighbourhood stood still, and so did the tile in the last generation: dst
+            // holds the same cells as src, with the same counts.
+            m_flags[i] = 0;
+        } else {
+            // The neighbourhood is as two generations back: dst holds the next cells already,
+            // and they differ from src's as much as src's differ from dst's.
+            m_flags[i] &= kChangedAllSinceLast;
+        }
+    }
+    const int tiles = m_tilesX * m_tilesY;
+    if (static_cast<double>(m_compute.size()) > kDenseShare * tiles) {
+        // Most tiles: all of them, the way the cells lie in memory. Computing a tile that could
+        // be skipped gives the same cells and exact flags.
+        RunAllTiles(src, dst, tables, kernels, AllParts(threads));
+        m_flagged.clear();
+        for (int t = 0; t < tiles; ++t) {
+            Record(t, m_results[static_cast<std::size_t>(t)], phase);
+            if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
+                m_flagged.push_back(t);
+        }
+        m_computedCount = tiles;
+        m_twoBackUnknown = false;
+        return;
+    }
+    for (const std::int32_t t : m_compute) {
+        const Bounds b = BoundsOf(t);
+        if (b.x0 == 0 || b.y0 == 0 || b.x1 == m_width || b.y1 == m_height)
+            FillRingAround(src, m_topology, b.x0, b.x1, b.y0, b.y1);
+    }
+    const int count = static_cast<int>(m_compute.size());
+    std::sort(m_compute.begin(), m_compute.end());
+    RunTiles(src, dst, tables, kernels, Parts(threads, count));
+    for (int i = 0; i < count; ++i)
+        Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
+    // The tiles that only changed since the last generation, repeating with period 2 where
+    // nothing else changes, are found from the others (see MarkReaders).
+    m_flagged.clear();
+    for (const std::int32_t t : m_marked)
+        if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
+            m_flagged.push_back(t);
+    m_computedCount = count;
+    if (!m_twoBackUnknown)
+        m_denseRun = kDenseRun;
+    m_twoBackUnknown = false;
+}

@@ -1,0 +1,259 @@
+// The sparse step (only the tiles whose neighbourhood changed are computed) against the
+// cell-by-cell reference, generation by generation, on fixtures placed across the 64 x 64 tile
+// borders and the topologies' joins, with one, two and many threads.
+#include "CCellGrid.h"
+#include "ReferenceStep.h"
+#include "StepConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+// A glider heading for +x, +y; mirrored by the signs.
+Cells Glider(int x, int y, int sx, int sy)
+{
+    const Cells shape { { 1, 0 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 } };
+    Cells out;
+    for (auto [dx, dy] : shape)
+        out.emplace_back(x + sx * dx, y + sy * dy);
+    return out;
+}
+
+void Place(CCellGrid& g, const Cells& cells, CellState state = Newborn)
+{
+    for (auto [x, y] : cells)
+        g.SetCell(x, y, state);
+}
+
+struct Setting {
+    StepSparse sparse;
+    int threads;
+    StepPath path = StepPath::Auto;
+};
+
+std::string SettingName(const testing::TestParamInfo<Setting>& info)
+{
+    const char* sparse = info.param.sparse == StepSparse::Always ? "always" : "auto";
+    return std::string(sparse) + "_threads" + std::to_string(info.param.threads) + "_"
+        + StepPathName(info.param.path);
+}
+
+class SparseStep : public testing::TestWithParam<Setting> {
+protected:
+    void SetUp() override
+    {
+        if (!StepPathAvailable(GetParam().path))
+            GTEST_SKIP() << "this processor lacks " << StepPathName(GetParam().path);
+        SetStepSparse(GetParam().sparse);
+        SetStepThreads(GetParam().threads);
+        SetStepPath(GetParam().path);
+    }
+    void TearDown() override
+    {
+        SetStepSparse(StepSparse::Auto);
+        SetStepThreads(0);
+        SetStepPath(StepPath::Auto);
+    }
+
+    // Runs `generations`, `chunk` at a time, and compares with the reference after each chunk.
+    static void ExpectReference(CCellGrid& grid, int generations, int chunk, const std::string& what)
+    {
+        auto reference = CopyGrid(grid);
+        for (int done = 0; done < generations; done += chunk) {
+            grid.Evolve(chunk);
+            ReferenceEvolve(*reference, chunk);
+            ASSERT_EQ(GridDifference(*reference, grid), "") << what << " after " << done + chunk;
+        }
+    }
+};
+
+std::unique_ptr<CCellGrid> EmptyGrid(int w, int h, int topology, const char* rule = "B3/S23")
+{
+    auto g = std::make_unique<CCellGrid>();
+    g->Resize(w, h);
+    g->m_topology = static_cast<Topology>(topology);
+    SetRule(*g, rule);
+    return g;
+}
+
+} // namespace
+
+// Four gliders, one in each direction, start next to the tile borders and cross them, the
+// edges and the joins (mirrored on the Moebius and Klein joins) of every topology. Three tiles
+// each way, so that the tiles across a join are not neighbours anyway; the last tile column and
+// row are wider than the others.
+TEST_P(SparseStep, GlidersCrossEveryTileBorderAndJoin)
+{
+    for (int topology = 0; topology < kTopologyCount; ++topology) {
+        auto g = EmptyGrid(200, 197, topology);
+        Place(*g, Glider(100, 100, 1, 1));
+        Place(*g, Glider(70, 20, -1, 1));
+        Place(*g, Glider(20, 120, 1, -1));
+        Place(*g, Glider(130, 70, -1, -1));
+        ExpectReference(*g, 640, 1 + topology % 3, kTopologyKeywords[topology]);
+    }
+}
+
+// A blinker across the corner of four tiles, another on a tile border beside a still block, and
+// a glider flying past both and finally into them: period-2 tiles next to changing ones.
+TEST_P(SparseStep, OscillatorsOnTileCornersBesideChangingTiles)
+{
+    for (const int topology : { Plain, Torus, KleinUD }) {
+        auto g = EmptyGrid(200, 192, topology);
+        Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });
+        Place(*g, { { 128, 100 }, { 128, 101 }, { 128, 102 } });
+        Place(*g, { { 125, 60 }, { 126, 60 }, { 125, 61 }, { 126, 61 } });
+        Place(*g, Glider(100, 20, -1, 1));
+        Place(*g, Glider(10, 180, 1, -1));
+        ExpectReference(*g, 400, 1, kTopologyKeywords[topology]);
+    }
+}
+
+// Walls along a tile border and wall-life cells on the far side of it: the states that never
+// change, next to a soup that keeps changing.
+TEST_P(SparseStep, WallsAcrossTileBorders)
+{
+    std::mt19937 rng(5);
+    for (const int topology : { Plain, MobiusLR, KleinLR }) {
+        auto g = EmptyGrid(160, 140, topology);
+        for (int y = 0; y < 140; ++y)
+            g->SetCell(64, y, y % 7 ? Wall : WallLife);
+        for (int x = 0; x < 160; x += 3)
+            g->SetCell(x, 63, Wall);
+        for (int x = 40; x < 90; ++x)
+            for (int y = 40; y < 90; ++y)
+                if (x != 64 && y != 63 && rng() % 3 == 0)
+                    g->SetCell(x, y, Newborn);
+        ExpectReference(*g, 200, 1, kTopologyKeywords[topology]);
+    }
+}
+
+// Rules under which empty tiles change (B0), and B1, whose patterns grow in every direction
+// from a single cell, and a soup that settles into still lifes and blinkers.
+TEST_P(SparseStep, RulesWhereEmptyTilesChange)
+{
+    const std::pair<const char*, int> cases[] = { { "B0/S8", 30 }, { "B0123/S01234", 30 }, { "B1/S1", 60 },
+        { "B13/S012345678", 60 }, { "B3/S23", 300 } };
+    std::mt19937 rng(9);
+    for (const auto& [rule, generations] : cases) {
+        for (const int topology : { Plain, Torus, MobiusUD }) {
+            auto g = EmptyGrid(140, 135, topology, rule);
+            for (int i = 0; i < 200; ++i)
+                g->SetCell(static_cast<int>(rng() % 50) + 45, static_cast<int>(rng() % 50) + 40, Newborn);
+            ExpectReference(*g, generations, 1, std::string(rule) + " " + kTopologyKeywords[topology]);
+        }
+    }
+}
+
+// Edits between runs: every kind of change wakes the tiles it touches, including writes
+// through Column, rule and topology changes made directly on the members.
+TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
+{
+    std::mt19937 rng(static_cast<unsigned>(GetParam().threads) + 3);
+    auto g = EmptyGrid(200, 170, Torus);
+    Place(*g, Glider(30, 30, 1, 1));
+    Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });
+    std::string history;
+    for (int i = 0; i < 80; ++i) {
+        // The turns exchange width and height; a glider needs three cells.
+        const int x = static_cast<int>(rng() % static_cast<unsigned>(g->m_width - 3));
+        const int y = static_cast<int>(rng() % static_cast<unsigned>(g->m_height - 3));
+        switch (rng() % 11) {
+        case 0:
+            history += "SetCell ";
+            Place(*g, Glider(x, y + 2, 1, -1));
+            break;
+        case 1:
+            history += "Column ";
+            g->Column(x)[y] = Newborn;
+            g->Column(x)[y + 1] = Newborn;
+            g->Column(x)[y + 2] = Newborn;
+            break;
+        case 2:
+            history += "Move ";
+            g->Move(x - 90, y - 80);
+            break;
+        case 3:
+            history += "TurnLeft ";
+            g->TurnLeft();
+            break;
+        case 4:
+            history += "ReverseUD ";
+            g->ReverseUD();
+            break;
+        case 5:
+            history += "FillRandom ";
+            std::srand(rng());
+            g->FillRandom(static_cast<int>(rng() % 3));
+            break;
+        case 6:
+            history += "Topology ";
+            g->m_topology = static_cast<Topology>(rng() % kTopologyCount);
+            break;
+        case 7:
+            history += "Rule ";
+            SetRule(*g, rng() % 2 ? "B36/S23" : "B3/S23");
+            break;
+        case 8:
+            history += "Clear ";
+            if (rng() % 4 == 0)
+                SetRule(*g, "B0/S8");
+            g->Clear();
+            Place(*g, Glider(x + 2, y, -1, 1));
+            break;
+        case 9:
+            history += "SetCell(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+            g->SetCell(x, y, static_cast<CellState>(rng() % kCellStateCount));
+            break;
+        default:
+            break;
+        }
+        const int steps = 1 + static_cast<int>(rng() % 12);
+        history += "Evolve(" + std::to_string(steps) + ") ";
+        auto reference = CopyGrid(*g);
+        g->Evolve(steps);
+        ReferenceEvolve(*reference, steps);
+        ASSERT_EQ(GridDifference(*reference, *g), "") << history;
+    }
+}
+
+// What the tiles cost: a field of blinkers and blocks, after two generations to see it repeat,
+// computes no tile at all; one glider placed among them only its own tile, and the field stays
+// skipped after an edit with SetCell (which wakes only the tiles that read the cell).
+TEST_P(SparseStep, RepeatingTilesAreSkipped)
+{
+    if (GetParam().sparse != StepSparse::Always)
+        GTEST_SKIP() << "the automatic choice runs this grid dense until it has seen it repeat";
+    auto g = EmptyGrid(640, 576, Torus);
+    for (int x = 10; x < 630; x += 40)
+        for (int y = 10; y < 570; y += 30) {
+            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
+            Place(*g, { { x + 10, y }, { x + 11, y }, { x + 10, y + 1 }, { x + 11, y + 1 } });
+        }
+    ExpectReference(*g, 4, 1, "blinkers");
+    EXPECT_EQ(g->Activity().NextTiles(), 0);
+    ExpectReference(*g, 3, 1, "blinkers");
+    EXPECT_EQ(g->Activity().ComputedTiles(), 0);
+
+    Place(*g, Glider(300, 300, 1, 1));
+    ExpectReference(*g, 3, 1, "glider");
+    EXPECT_EQ(g->Activity().ComputedTiles(), 1);
+    // Next to the corner of four tiles, the cell wakes all four.
+    g->SetCell(128, 128, Wall);
+    ExpectReference(*g, 1, 1, "wall");
+    EXPECT_EQ(g->Activity().ComputedTiles(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SparseStep,
+    testing::Values(Setting { StepSparse::Always, 1 }, Setting { StepSparse::Always, 2 },
+        Setting { StepSparse::Always, 7 }, Setting { StepSparse::Auto, 0 },
+        Setting { StepSparse::Always, 2, StepPath::Plain },
+        Setting { StepSparse::Always, 1, StepPath::Ssse3 }),
+    SettingName);
