@@ -17,7 +17,7 @@ namespace {
 // The view's own keys and gestures: not commands, so not in the table.
 const char* const kViewGestures[][2] = {
     { "Pan a tenth of the window", "Left, Right, Up, Down" },
-    { "Scroll a page of the scroll bars", "PgUp, PgDown" },
+    { "Scroll a tenth of the grid (a window's height when zoomed out past 2 pixels a cell)", "PgUp, PgDown" },
     { "Zoom about the pointer", "Mouse wheel" },
     { "Pan", "Middle button drag" },
 };

@@ -156,8 +156,7 @@ void CTessarel4View::OnViewZoomPattern()
     Layout();
     // The middle of the live cells to the middle of the window.
     const QPoint from = LogicalFromCell(QPoint(live->left, live->top));
-    const QPoint to = LogicalFromCell(QPoint(live->right, live->bottom))
-        + QPoint(1, 1) * std::max(scale, 1);
+    const QPoint to = LogicalFromCell(QPoint(live->right, live->bottom)) + QPoint(1, 1) * std::max(scale, 1);
     ScrollToPosition((from + to) / 2 - GetClientRect().center());
     Invalidate(false);
 }
@@ -191,7 +190,9 @@ void CTessarel4View::OnMButtonDown(unsigned, QPoint point)
 
 void CTessarel4View::keyPressEvent(QKeyEvent* event)
 {
-    // The arrows move a tenth of the window; Page Up and Down stay the scroll bars' page.
+    // The arrows move a tenth of the window. Page Up and Down keep the scroll bars' page (a tenth
+    // of the grid) at the cell sizes of the Property dialog, 2 to 32 pixels, as they always did,
+    // and move a window's height at the other scales.
     const QSize client = GetClientRect().size();
     const int dx = std::max(1, client.width() / 10);
     const int dy = std::max(1, client.height() / 10);
@@ -208,6 +209,14 @@ void CTessarel4View::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Down:
         by = QPoint(0, dy);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (m_nCellSize >= 2) {
+            CScrollView::keyPressEvent(event);
+            return;
+        }
+        by = QPoint(0, event->key() == Qt::Key_PageUp ? -client.height() : client.height());
         break;
     default:
         CScrollView::keyPressEvent(event);

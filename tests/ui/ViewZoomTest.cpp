@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace {
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -395,7 +396,20 @@ void ViewZoomTest::arrowKeysAndMiddleButtonPan()
     QCOMPARE(view->GetDeviceScrollPosition(), expected + QPoint(-20, -30));
     // Panning paints nothing.
     for (int x = 0; x < 1024; ++x)
-        QVERIFY(!std::memchr(w.Grid()->Column(x), Newborn, 1024));
+        QVERIFY(!std::memchr(std::as_const(*w.Grid()).Column(x), Newborn, 1024));
+
+    // Zoomed out past the Property dialog's sizes, Page Up and Down move a window's height (at
+    // those sizes they keep the scroll bars' page, a tenth of the grid).
+    BigGrid(w, 4096);
+    view->ZoomTo(1, QPoint());
+    view->ScrollToPosition(QPoint(0, 0));
+    const int page = view->GetClientRect().height();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(view->GetDeviceScrollPosition(), QPoint(0, page));
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(view->GetDeviceScrollPosition(), QPoint(0, 2 * page));
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(view->GetDeviceScrollPosition(), QPoint(0, page));
 }
 
 void ViewZoomTest::propertyCellSizeIsAZoom()
