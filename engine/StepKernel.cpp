@@ -112,6 +112,8 @@ TileCounts StepTilePlain(const StepSpan& span, const StepTables& t, int x0, int 
     return counts;
 }
 
+#if defined(TESSAREL_X86_PATHS)
+// Built with the SSSE3 column kernel it calls, on x86-64 only.
 TileCounts StepTileSsse3(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
 {
     // The column kernel over the tile's rows, with the destination's old cells kept aside to
@@ -149,3 +151,4 @@ TileCounts StepTileSsse3(const StepSpan& span, const StepTables& t, int x0, int 
         + ChangedBits(any[1], left[1], right[1], top[1], bottom[1]) * kChangedSinceTwoBack);
     return counts;
 }
+#endif
