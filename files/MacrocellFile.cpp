@@ -168,7 +168,7 @@ void MacrocellReader::ReadLeaf(std::string_view line)
             continue;
         }
         if (ch != '.' && ch != '*')
-            Fail(std::string("'") + ch + "' in a leaf line (only '.', '*' and '$')");
+            Fail(CharacterName(ch) + " in a leaf line (only '.', '*' and '$')");
         if (r >= 8)
             Fail("a leaf line has more than 8 rows");
         if (c >= 8)
@@ -579,8 +579,8 @@ std::string MacrocellLoss(const CCellGrid& grid)
     case MobiusLR:
     case MobiusUD:
         text += text.empty() ? "" : "; ";
-        text += std::string("the ") + kTopologyNames[grid.m_topology]
-            + " edges would be written as a plain grid's";
+        text += std::string("the joins of the ") + kTopologyNames[grid.m_topology]
+            + " edges would be lost (written as a plain grid)";
         break;
     case Plain:
     case Torus:
