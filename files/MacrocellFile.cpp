@@ -185,12 +185,19 @@ void MacrocellReader::ReadNode(std::string_view line)
 {
     std::size_t pos = 0;
     const std::uint64_t level = Number(line, pos, "a level");
+    // The number as written, for messages (Number caps what it returns).
+    auto written = [&line](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9')
+            --start;
+        return std::string(line.substr(start, end - start));
+    };
     if (level < 4 && level > 0)
         Fail("a node of level " + std::to_string(level)
             + ": this is a multi-state Macrocell pattern, and only two-state ones (8 x 8 leaves of '.' and "
               "'*') can be read");
     if (level == 0 || level > kMaxLevel)
-        Fail("level " + std::to_string(level) + " is out of range (4 to " + std::to_string(kMaxLevel) + ")");
+        Fail("level " + written(pos) + " is out of range (4 to " + std::to_string(kMaxLevel) + ")");
     Inner node {};
     node.level = static_cast<std::int32_t>(level);
     static const char* const kNames[4]
@@ -199,7 +206,7 @@ void MacrocellReader::ReadNode(std::string_view line)
     for (int i = 0; i < 4; ++i) {
         const std::uint64_t id = Number(line, pos, kNames[i]);
         if (id >= count)
-            Fail(std::string(kNames[i]) + ", node " + std::to_string(id)
+            Fail(std::string(kNames[i]) + ", node " + written(pos)
                 + ", is not defined yet (this line defines node " + std::to_string(count) + ")");
         if (id != 0 && Level(static_cast<std::uint32_t>(id)) != node.level - 1)
             Fail(std::string(kNames[i]) + ", node " + std::to_string(id) + ", has level "
