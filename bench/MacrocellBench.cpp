@@ -144,8 +144,8 @@ bool ReportMacrocellTargets()
         const double read = MeasuredRate(row.name + "/read");
         if (write == 0 && read == 0)
             continue;
-        std::printf("  INFO Macrocell %s (%s, %.1f MB): write %.0f Mcells/s, read %.0f Mcells/s\n",
-            row.name.c_str(), row.what, row.bytes / 1e6, write / 1e6, read / 1e6);
+        std::printf("  INFO Macrocell %s (%s, %.0f kB): write %.0f Mcells/s, read %.0f Mcells/s\n",
+            row.name.c_str(), row.what, row.bytes / 1e3, write / 1e6, read / 1e6);
     }
     return true;
 }

@@ -66,3 +66,12 @@ bool CPatternLines::Next(std::string_view& line)
     line = WithoutCarriageReturns(m_strLong);
     return true;
 }
+
+std::string CharacterName(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x21 && u < 0x7f)
+        return std::string("'") + c + "'";
+    static const char* const kHex = "0123456789abcdef";
+    return std::string("byte 0x") + kHex[u >> 4] + kHex[u & 15];
+}

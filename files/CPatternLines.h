@@ -39,3 +39,6 @@ private:
     int m_nLine = 0;
     bool m_bEnd = false;
 };
+
+// A character for a message: 'x' when printable, else "byte 0x07".
+std::string CharacterName(char c);

@@ -95,8 +95,8 @@ ReadPattern ReadLife105(CArchive& ar, const std::string& name, std::int32_t maxS
                 rows.SetLive(i);
             else if (line[i] != '.')
                 throw CPatternError(name, lines.Line(),
-                    "column " + std::to_string(i + 1) + ": '" + std::string(1, line[i])
-                        + "' is not a cell ('.' dead, '*' live)");
+                    "column " + std::to_string(i + 1) + ": " + CharacterName(line[i])
+                        + " is not a cell ('.' dead, '*' live)");
         }
         rows.EndRow();
         if (++y > kPatternCoordinateLimit)

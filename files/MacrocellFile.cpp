@@ -24,20 +24,35 @@ using patterntext::TagText;
 using patterntext::Trimmed;
 using patterntext::WriteTagLines;
 
-// A node of the file: its level and its four children (top left, top right, bottom left, bottom
-// right); a leaf keeps its 64 cells in the first two words instead, bit r * 8 + c the cell in row
-// r, column c. The box of its live cells is measured from its top-left corner (minX > maxX when
-// nothing lives).
-struct Node {
-    std::uint32_t child[4];
-    std::int32_t level;
-    std::uint64_t LeafBits() const { return child[0] | std::uint64_t(child[1]) << 32; }
-};
 struct Box {
     std::int64_t minX, minY, maxX, maxY;
     bool Empty() const { return minX > maxX; }
 };
 constexpr Box kEmptyBox { 1, 1, 0, 0 };
+
+// A node line of the file: its level, its four children (top left, top right, bottom left, bottom
+// right) and the box of its live cells measured from its top-left corner (minX > maxX when
+// nothing lives).
+struct Inner {
+    std::uint32_t child[4];
+    std::int32_t level;
+    Box box;
+};
+
+// The box of a leaf's cells, bit r * 8 + c the cell in row r, column c.
+Box LeafBox(std::uint64_t bits)
+{
+    if (bits == 0)
+        return kEmptyBox;
+    unsigned columns = 0, rows = 0;
+    for (int r = 0; r < 8; ++r) {
+        const unsigned row = bits >> (r * 8) & 0xff;
+        columns |= row;
+        rows |= (row != 0) << r;
+    }
+    return Box { __builtin_ctz(columns), __builtin_ctz(rows), 31 - __builtin_clz(columns),
+        31 - __builtin_clz(rows) };
+}
 
 class MacrocellReader {
 public:
@@ -45,8 +60,7 @@ public:
         : m_lines(ar, name)
         , m_limit(maxSide)
     {
-        m_nodes.push_back(Node {});
-        m_boxes.push_back(kEmptyBox);
+        m_slots.push_back(0); // the empty node
     }
 
     ReadPattern Read();
@@ -64,8 +78,23 @@ private:
 
     CPatternLines m_lines;
     std::int32_t m_limit;
-    std::vector<Node> m_nodes;
-    std::vector<Box> m_boxes;
+    // Node ids in line order, each kLeaf | an index into m_leaves or an index into m_inner: a leaf
+    // line costs 12 bytes, a node line 60.
+    static constexpr std::uint32_t kLeaf = 0x80000000u;
+    int Level(std::uint32_t id) const
+    {
+        return m_slots[id] & kLeaf ? kLeafLevel : m_inner[m_slots[id]].level;
+    }
+    Box BoxOf(std::uint32_t id) const
+    {
+        if (id == 0)
+            return kEmptyBox;
+        const std::uint32_t slot = m_slots[id];
+        return slot & kLeaf ? LeafBox(m_leaves[slot & ~kLeaf]) : m_inner[slot].box;
+    }
+    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint64_t> m_leaves;
+    std::vector<Inner> m_inner;
     int m_nRootLine = 0;
 };
 
@@ -125,7 +154,7 @@ void MacrocellReader::ReadLeaf(std::string_view line)
             continue;
         }
         if (ch != '.' && ch != '*')
-            Fail(std::string("'") + ch + "' in a leaf line (only '.', '*' and '$')");
+            Fail(CharacterName(ch) + " in a leaf line (only '.', '*' and '$')");
         if (r >= 8)
             Fail("a leaf line has more than 8 rows");
         if (c >= 8)
@@ -134,47 +163,41 @@ void MacrocellReader::ReadLeaf(std::string_view line)
             bits |= std::uint64_t(1) << (r * 8 + c);
         ++c;
     }
-    Node node {};
-    node.level = kLeafLevel;
-    node.child[0] = static_cast<std::uint32_t>(bits);
-    node.child[1] = static_cast<std::uint32_t>(bits >> 32);
-    // The columns and the rows that hold a live cell, as bit masks.
-    unsigned columns = 0, rows = 0;
-    for (int r = 0; r < 8; ++r) {
-        const unsigned row = bits >> (r * 8) & 0xff;
-        columns |= row;
-        rows |= (row != 0) << r;
-    }
-    const Box box = bits == 0 ? kEmptyBox
-                              : Box { __builtin_ctz(columns), __builtin_ctz(rows),
-                                    31 - __builtin_clz(columns), 31 - __builtin_clz(rows) };
-    m_nodes.push_back(node);
-    m_boxes.push_back(box);
+    m_slots.push_back(kLeaf | static_cast<std::uint32_t>(m_leaves.size()));
+    m_leaves.push_back(bits);
 }
 
 void MacrocellReader::ReadNode(std::string_view line)
 {
     std::size_t pos = 0;
     const std::uint64_t level = Number(line, pos, "a level");
+    // The number as written, for messages (Number caps what it returns).
+    auto written = [&line](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9')
+            --start;
+        return std::string(line.substr(start, end - start));
+    };
     if (level < 4 && level > 0)
         Fail("a node of level " + std::to_string(level)
             + ": this is a multi-state Macrocell pattern, and only two-state ones (8 x 8 leaves of '.' and "
               "'*') can be read");
     if (level == 0 || level > kMaxLevel)
-        Fail("level " + std::to_string(level) + " is out of range (4 to " + std::to_string(kMaxLevel) + ")");
-    Node node {};
+        Fail("level " + written(pos) + " is out of range (4 to " + std::to_string(kMaxLevel) + ")");
+    Inner node {};
     node.level = static_cast<std::int32_t>(level);
     static const char* const kNames[4]
         = { "the top-left child", "the top-right child", "the bottom-left child", "the bottom-right child" };
-    const std::size_t count = m_nodes.size();
+    const std::size_t count = m_slots.size();
     for (int i = 0; i < 4; ++i) {
         const std::uint64_t id = Number(line, pos, kNames[i]);
         if (id >= count)
-            Fail(std::string(kNames[i]) + ", node " + std::to_string(id)
+            Fail(std::string(kNames[i]) + ", node " + written(pos)
                 + ", is not defined yet (this line defines node " + std::to_string(count) + ")");
-        if (id != 0 && m_nodes[id].level != node.level - 1)
+        if (id != 0 && Level(static_cast<std::uint32_t>(id)) != node.level - 1)
             Fail(std::string(kNames[i]) + ", node " + std::to_string(id) + ", has level "
-                + std::to_string(m_nodes[id].level) + ", not " + std::to_string(level - 1));
+                + std::to_string(Level(static_cast<std::uint32_t>(id))) + ", not "
+                + std::to_string(level - 1));
         node.child[i] = static_cast<std::uint32_t>(id);
     }
     if (!Trimmed(line.substr(pos)).empty())
@@ -183,7 +206,7 @@ void MacrocellReader::ReadNode(std::string_view line)
     const std::int64_t half = std::int64_t(1) << (level - 1);
     Box box = kEmptyBox;
     for (int i = 0; i < 4; ++i) {
-        const Box& b = m_boxes[node.child[i]];
+        const Box b = BoxOf(node.child[i]);
         if (b.Empty())
             continue;
         const std::int64_t dx = (i & 1) ? half : 0;
@@ -193,8 +216,9 @@ void MacrocellReader::ReadNode(std::string_view line)
                           : Box { std::min(box.minX, moved.minX), std::min(box.minY, moved.minY),
                                 std::max(box.maxX, moved.maxX), std::max(box.maxY, moved.maxY) };
     }
-    m_nodes.push_back(node);
-    m_boxes.push_back(box);
+    node.box = box;
+    m_slots.push_back(static_cast<std::uint32_t>(m_inner.size()));
+    m_inner.push_back(node);
 }
 
 ReadPattern MacrocellReader::Read()
@@ -220,12 +244,12 @@ ReadPattern MacrocellReader::Read()
         } else if (!Trimmed(line).empty()) {
             Fail("not a leaf line ('.', '*', '$'), a node line (\"level a b c d\") or a '#' line");
         }
-        if (m_nodes.size() > UINT32_MAX - 1)
+        if (m_slots.size() >= kLeaf)
             Fail("too many nodes");
     }
 
-    const auto root = static_cast<std::uint32_t>(m_nodes.size() - 1);
-    const Box& box = m_boxes[root];
+    const auto root = static_cast<std::uint32_t>(m_slots.size() - 1);
+    const Box box = BoxOf(root);
     if (root == 0 || box.Empty()) {
         result.pGrid = NewPatternGrid(0, 0);
         return result;
@@ -236,7 +260,7 @@ ReadPattern MacrocellReader::Read()
     result.pGrid = NewPatternGrid(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
     Paint(root, -box.minX, -box.minY, *result.pGrid);
 
-    const std::int64_t half = std::int64_t(1) << (m_nodes[root].level - 1);
+    const std::int64_t half = std::int64_t(1) << (Level(root) - 1);
     result.left = -half + box.minX;
     result.top = -half + 1 + box.minY;
     result.width = static_cast<std::int64_t>(width);
@@ -248,19 +272,20 @@ ReadPattern MacrocellReader::Read()
 // with live cells are entered, and all of those lie inside the box the grid was made for.
 void MacrocellReader::Paint(std::uint32_t id, std::int64_t x, std::int64_t y, CCellGrid& grid) const
 {
-    const Node& node = m_nodes[id];
-    if (node.level == kLeafLevel) {
-        for (std::uint64_t bits = node.LeafBits(); bits != 0; bits &= bits - 1) {
+    const std::uint32_t slot = m_slots[id];
+    if (slot & kLeaf) {
+        for (std::uint64_t bits = m_leaves[slot & ~kLeaf]; bits != 0; bits &= bits - 1) {
             const int bit = __builtin_ctzll(bits);
             grid.SetCell(
                 static_cast<std::int32_t>(x + bit % 8), static_cast<std::int32_t>(y + bit / 8), Newborn);
         }
         return;
     }
+    const Inner& node = m_inner[slot];
     const std::int64_t half = std::int64_t(1) << (node.level - 1);
     for (int i = 0; i < 4; ++i) {
         const std::uint32_t child = node.child[i];
-        if (child != 0 && !m_boxes[child].Empty())
+        if (child != 0 && !BoxOf(child).Empty())
             Paint(child, x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0), grid);
     }
 }
@@ -496,8 +521,8 @@ std::string MacrocellLoss(const CCellGrid& grid)
     case MobiusLR:
     case MobiusUD:
         text += text.empty() ? "" : "; ";
-        text += std::string("the ") + kTopologyNames[grid.m_topology]
-            + " edges would be written as a plain grid's";
+        text += std::string("the joins of the ") + kTopologyNames[grid.m_topology]
+            + " edges would be lost (written as a plain grid)";
         break;
     case Plain:
     case Torus:

@@ -16,8 +16,8 @@
 // is neither a leaf, a node nor a '#' line, a row of more than 8 cells or more than 8 rows, a
 // reference to a node not yet defined or of another level, a level below 4 (multi-state files,
 // refused) or above 63, a bad generation, and a live box larger than maxSide x maxSide (named at
-// the root's line). Time is linear in the file plus the grid; memory is the node table (a few
-// dozen bytes a line) plus the grid.
+// the root's line). Time is linear in the file plus the grid; memory is the node table (12 bytes
+// a leaf line, 60 a node line, which is at least 10 bytes long) plus the grid.
 #pragma once
 
 #include "CArchive.h"

@@ -26,15 +26,6 @@ bool TakeField(std::string_view text, std::string_view key, std::string& field)
     return true;
 }
 
-std::string Printable(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x21 && u < 0x7f)
-        return std::string("'") + c + "'";
-    static const char* hex = "0123456789abcdef";
-    return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
-}
-
 } // namespace
 
 ReadPattern ReadPlaintext(CArchive& ar, const std::string& name, std::int32_t maxSide)
@@ -59,7 +50,7 @@ ReadPattern ReadPlaintext(CArchive& ar, const std::string& name, std::int32_t ma
                 rows.SetLive(i);
             else if (c != '.')
                 throw CPatternError(name, lines.Line(),
-                    "column " + std::to_string(i + 1) + ": " + Printable(c)
+                    "column " + std::to_string(i + 1) + ": " + CharacterName(c)
                         + " is not a cell ('.' dead, 'O' or '*' live)");
         }
         rows.EndRow();

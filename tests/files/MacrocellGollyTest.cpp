@@ -164,6 +164,29 @@ TEST_F(MacrocellGolly, PlacesPatternsWhereOurReaderDoes)
     }
 }
 
+TEST_F(MacrocellGolly, ReadsWhatBgollyWritesOfALargerPattern)
+{
+    // A random 300 x 200 pattern at an odd place, as RLE rows of 'b' and 'o': bgolly's Macrocell
+    // of it (many different leaves and nodes, a root of level 11) reads back cell for cell.
+    std::mt19937 rng(300);
+    CellSet cells;
+    std::string rle = "#CXRLE Pos=-517,133\nx = 300, y = 200, rule = B3/S23\n";
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const bool live = rng() % 3 == 0 || (x == 299 && y == 199) || (x == 0 && y == 0);
+            if (live)
+                cells.insert({ x - 517, y + 133 });
+            rle += live ? 'o' : 'b';
+            if (x % 60 == 59)
+                rle += '\n';
+        }
+        rle += y == 199 ? "!\n" : "$\n";
+    }
+    WriteText(Path("in.rle"), rle);
+    Run(Path("in.rle"), Path("out.mc"), 0);
+    EXPECT_EQ(FileCells(ReadPatternText(kRead, ReadText(Path("out.mc")))), cells);
+}
+
 TEST_F(MacrocellGolly, GliderRunOnEachBoundedGridLandsWhereOurStepPutsIt)
 {
     // A glider heading up and left from near the top-left corner crosses both joins of every
