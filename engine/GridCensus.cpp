@@ -12,8 +12,8 @@
 
 namespace {
 
-// Four words for each chunk of 128 cells; a column has at most 32000 cells.
-constexpr int kMaxWords = (CCellGrid::kMaxSize + 127) / 128 * 4;
+// Two words for each chunk of 64 cells; a column has at most 32000 cells.
+constexpr int kMaxWords = (CCellGrid::kMaxSize + 63) / 64 * 2;
 constexpr std::uint64_t kGolden = 0x9e3779b97f4a7c15ull;
 
 std::uint64_t Mix(std::uint64_t z)
@@ -21,6 +21,15 @@ std::uint64_t Mix(std::uint64_t z)
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
+}
+
+// The same in every run and on every thread.
+template <int N> std::array<std::uint64_t, N> MakeKeys(std::uint64_t seed)
+{
+    std::array<std::uint64_t, N> k {};
+    for (auto& key : k)
+        key = Mix(seed += kGolden);
+    return k;
 }
 
 struct alignas(64) PartCensus {
@@ -31,27 +40,27 @@ struct alignas(64) PartCensus {
 
 const std::uint64_t* CensusKeys()
 {
-    // The same in every run and on every thread.
-    static const auto keys = [] {
-        std::array<std::uint64_t, kMaxWords> k {};
-        std::uint64_t s = 0x243f6a8885a308d3ull;
-        for (auto& key : k)
-            key = Mix(s += kGolden);
-        return k;
-    }();
+    static const auto keys = MakeKeys<kMaxWords>(0x243f6a8885a308d3ull);
     return keys.data();
 }
 
-void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c)
+const std::uint64_t* ColumnKeys()
+{
+    static const auto keys = MakeKeys<CCellGrid::kMaxSize>(0x13198a2e03707344ull);
+    return keys.data();
+}
+
+void CensusColumnPlain(
+    const std::uint8_t* column, int rows, const std::uint64_t* keys, std::uint64_t columnKey, ColumnCensus& c)
 {
     constexpr std::uint8_t kClass[8] = { 0, 1, 1, 2, 3, 0, 0, 0 };
     std::uint64_t hash = 0;
-    for (int chunk = 0; chunk * 128 < height; ++chunk) {
-        std::uint8_t packed[32] = {};
+    for (int chunk = 0; chunk * 64 < rows; ++chunk) {
+        std::uint8_t packed[16] = {};
         for (int k = 0; k < 4; ++k) {
-            for (int i = 0; i < 32; ++i) {
-                const int y = chunk * 128 + 32 * k + i;
-                if (y >= height)
+            for (int i = 0; i < 16; ++i) {
+                const int y = chunk * 64 + 16 * k + i;
+                if (y >= rows)
                     break;
                 const std::uint8_t s = column[y];
                 c.newborn += s == Newborn;
@@ -61,10 +70,10 @@ void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64
                 packed[i] |= static_cast<std::uint8_t>(kClass[s & 7] << (2 * k));
             }
         }
-        for (int w = 0; w < 4; ++w) {
+        for (int w = 0; w < 2; ++w) {
             std::uint64_t word;
             std::memcpy(&word, packed + 8 * w, 8);
-            const std::uint64_t key = keys[4 * chunk + w];
+            const std::uint64_t key = keys[2 * chunk + w] ^ columnKey;
             const std::uint32_t lo = static_cast<std::uint32_t>(word) + static_cast<std::uint32_t>(key);
             const std::uint32_t hi
                 = static_cast<std::uint32_t>(word >> 32) + static_cast<std::uint32_t>(key >> 32);
@@ -74,22 +83,28 @@ void CensusColumnPlain(const std::uint8_t* column, int height, const std::uint64
     c.hash = hash;
 }
 
-void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, std::int64_t* stateSum)
+CensusColumnFn CurrentCensusColumn(bool step)
 {
 #if defined(TESSAREL_X86_PATHS)
-    const bool avx2 = CurrentStepPath() == StepPath::Avx2;
-    const auto column = !avx2 ? CensusColumnPlain : stateSum ? StepCensusColumnAvx2 : CensusColumnAvx2;
+    if (CurrentStepPath() == StepPath::Avx2)
+        return step ? StepCensusColumnAvx2 : CensusColumnAvx2;
 #else
-    const auto column = CensusColumnPlain;
+    (void)step;
 #endif
+    return CensusColumnPlain;
+}
+
+void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, std::int64_t* stateSum)
+{
+    const CensusColumnFn column = CurrentCensusColumn(stateSum != nullptr);
     const std::uint64_t* keys = CensusKeys();
+    const std::uint64_t* columnKeys = ColumnKeys();
     const int height = cells.Height();
     ColumnCensus c {};
     std::uint64_t sum = 0;
     for (int x = x0; x < x1; ++x) {
-        column(cells.Column(x), height, keys, c);
-        // Summed over the columns, each mixed with its place.
-        sum += Mix(c.hash ^ (static_cast<std::uint64_t>(x) * kGolden));
+        column(cells.Column(x), height, keys, columnKeys[x], c);
+        sum += c.hash;
     }
     part.newborn += c.newborn;
     part.survivor += c.survivor;

@@ -1,5 +1,5 @@
-// The census of a column, 128 cells at a time (CensusColumns.h). Built with -mavx2; called only
-// where the processor has AVX2. The counts gather in byte lanes, folded before they overflow.
+// The census of a column, 128 cells (two hash chunks) at a time (CensusColumns.h). Built with -mavx2; called
+// only where the processor has AVX2. The counts gather in byte lanes, folded before they overflow.
 #include "CensusColumns.h"
 
 #include <immintrin.h>
@@ -55,15 +55,22 @@ template <bool Full, int Shift> inline __m256i Classes(__m256i cells, Counters& 
     return _mm256_shuffle_epi8(classOf, cells);
 }
 
-// 128 cells from p; keys for the chunk's four words.
-template <bool Full> inline void Chunk(const std::uint8_t* p, const std::uint64_t* keys, Counters& c)
+// 128 cells from p, the two chunks of 64 whose four words have the keys `keys` ^ the column's;
+// `words` masks out the second chunk's two when it lies past the rows.
+template <bool Full>
+inline void Chunk(
+    const std::uint8_t* p, const std::uint64_t* keys, __m256i columnKey, __m256i words, Counters& c)
 {
-    const __m256i packed = _mm256_or_si256(
-        _mm256_or_si256(Classes<Full, 0>(Load(p), c), Classes<Full, 1>(Load(p + kLanes), c)),
-        _mm256_or_si256(
-            Classes<Full, 2>(Load(p + 2 * kLanes), c), Classes<Full, 3>(Load(p + 3 * kLanes), c)));
-    const __m256i x = _mm256_add_epi32(packed, Load(keys));
-    c.hash = _mm256_add_epi64(c.hash, _mm256_mul_epu32(x, _mm256_srli_epi64(x, 32)));
+    // Lane 0 of a holds cells i and 32 + i of the first chunk, lane 1 cells 16 + i and 48 + i;
+    // b the same of the second chunk.
+    const __m256i a = _mm256_or_si256(Classes<Full, 0>(Load(p), c), Classes<Full, 2>(Load(p + kLanes), c));
+    const __m256i b = _mm256_or_si256(
+        Classes<Full, 0>(Load(p + 2 * kLanes), c), Classes<Full, 2>(Load(p + 3 * kLanes), c));
+    const __m256i low = _mm256_permute2x128_si256(a, b, 0x20);
+    const __m256i high = _mm256_permute2x128_si256(a, b, 0x31);
+    const __m256i packed = _mm256_or_si256(low, _mm256_slli_epi16(high, 2));
+    const __m256i x = _mm256_add_epi32(packed, _mm256_xor_si256(Load(keys), columnKey));
+    c.hash = _mm256_add_epi64(c.hash, _mm256_and_si256(words, _mm256_mul_epu32(x, _mm256_srli_epi64(x, 32))));
 }
 
 inline void Fold(Counters& c)
@@ -77,22 +84,32 @@ inline void Fold(Counters& c)
 }
 
 template <bool Full>
-void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& out)
+void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, std::uint64_t columnKey,
+    ColumnCensus& out)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i all = _mm256_set1_epi8(-1);
+    const __m256i key = _mm256_set1_epi64x(static_cast<long long>(columnKey));
     Counters c { zero, zero, zero, zero, zero, zero, zero, zero, zero };
     const int chunks = height / kChunk;
     const int foldEvery = Full ? kFoldCounts : kFoldSum;
     for (int k = 0; k < chunks;) {
         const int end = k + foldEvery < chunks ? k + foldEvery : chunks;
         for (; k < end; ++k)
-            Chunk<Full>(column + k * kChunk, keys + 4 * k, c);
+            Chunk<Full>(column + k * kChunk, keys + 4 * k, key, all, c);
         Fold(c);
     }
-    if (height % kChunk != 0) {
+    if (const int rest = height % kChunk; rest != 0) {
         alignas(32) std::uint8_t tail[kChunk] = {};
-        std::memcpy(tail, column + chunks * kChunk, static_cast<std::size_t>(height % kChunk));
-        Chunk<Full>(tail, keys + 4 * chunks, c);
+        std::memcpy(tail, column + chunks * kChunk, static_cast<std::size_t>(rest));
+        // The keys past the column's last chunk may lie past the table: only read what counts.
+        alignas(32) std::uint64_t tailKeys[4] = { keys[4 * chunks], keys[4 * chunks + 1], 0, 0 };
+        if (rest > 64) {
+            tailKeys[2] = keys[4 * chunks + 2];
+            tailKeys[3] = keys[4 * chunks + 3];
+        }
+        const __m256i words = rest > 64 ? all : _mm256_setr_epi64x(-1, -1, 0, 0);
+        Chunk<Full>(tail, tailKeys, key, words, c);
         Fold(c);
     }
     if constexpr (Full) {
@@ -107,12 +124,14 @@ void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, C
 
 } // namespace
 
-void CensusColumnAvx2(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c)
+void CensusColumnAvx2(
+    const std::uint8_t* column, int rows, const std::uint64_t* keys, std::uint64_t columnKey, ColumnCensus& c)
 {
-    Column<true>(column, height, keys, c);
+    Column<true>(column, rows, keys, columnKey, c);
 }
 
-void StepCensusColumnAvx2(const std::uint8_t* column, int height, const std::uint64_t* keys, ColumnCensus& c)
+void StepCensusColumnAvx2(
+    const std::uint8_t* column, int rows, const std::uint64_t* keys, std::uint64_t columnKey, ColumnCensus& c)
 {
-    Column<false>(column, height, keys, c);
+    Column<false>(column, rows, keys, columnKey, c);
 }
