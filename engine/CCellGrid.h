@@ -59,13 +59,13 @@ public:
     }
 
     // Advances `steps` generations (none when steps <= 0), adds the generations done to the
-    // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them and returns their number. The
-    // poller, when given, is called after every pass (one generation, or several when they
-    // share a blocked pass, 8 at most unless set otherwise) and ends the run there when it asks
-    // to, so a stopped run leaves a whole generation.
+    // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them
+    // and returns their number. The poller, when given, is called after every pass (one generation, or
+    // several when they share a blocked pass, 8 at most unless set otherwise) and ends the run there when it
+    // asks to, so a stopped run leaves a whole generation.
     std::int64_t Evolve(std::int64_t steps, CEvolvePoller* pPoller = nullptr);
     // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
-    // taken in the same pass: each band of columns is counted right after it is computed.
+    // taken in the same pass: on the sparse step only the tiles it computes are counted again.
     // `current` is the census of the grid as it is now (TakeCensus or the last EvolveCounted): its
     // wall-life count carries over, since those cells never change.
     GridCensus EvolveCounted(const GridCensus& current);
@@ -99,6 +99,8 @@ public:
     const CTileActivity& Activity() const { return m_activity; }
 
 private:
+    // EvolveCounted on the dense step; the caller tells the tiles.
+    GridCensus EvolveCountedDense(const GridCensus& current);
     void ClearRing();
     template <bool Left> void Turn();
 

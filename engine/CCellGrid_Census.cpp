@@ -1,10 +1,12 @@
-// One generation with its census in the same pass: the kernels of the step over bands of a few
-// columns, each band counted while it is still in the cache, on the step's threads.
+// One generation with its census in the same pass: on the sparse step, each computed tile counted
+// right after it (the others keep their counts); on the dense step, the kernels over bands of a
+// few columns, each band counted while it is still in the cache, on the step's threads.
 #include "CCellGrid.h"
 
 #include "CThreadPool.h"
 #include "CensusColumns.h"
 #include "GridCensus.h"
+#include "StepConfig.h"
 #include "StepKernel.h"
 #include "StepScheduler.h"
 
@@ -24,6 +26,36 @@ struct alignas(64) Part {
 } // namespace
 
 GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
+{
+    // Sparse or dense as Evolve would choose for this generation.
+    m_activity.Prepare(m_width, m_height, m_topology, m_born, m_survive);
+    const StepSparse sparse = StepSparseSetting();
+    const bool denseOnly
+        = sparse == StepSparse::Off || (sparse == StepSparse::Auto && StepBlockDepthSetting() > 1);
+    if (denseOnly
+        || (sparse == StepSparse::Auto
+            && m_activity.PreferDense(
+                PlanStep(m_width, m_height, m_topology, 1).threads, StepThreadSetting()))) {
+        const GridCensus census = EvolveCountedDense(current);
+        m_activity.DenseDone(1);
+        return census;
+    }
+    StepTables tables;
+    MakeStepTables(m_born, m_survive, tables);
+    const StepCounts counts = m_activity.Step(m_cells, m_work, tables,
+        PlanStep(m_width, m_height, m_topology, 1).tileKernels, StepThreadSetting(), true);
+    Swap(m_cells, m_work);
+    GridCensus census;
+    census.newborn = m_activity.NewbornCount();
+    census.survivor = counts.live - census.newborn;
+    census.wallLife = current.wallLife;
+    census.hash = FinishCensusHash(m_activity.HashSum(), m_width, m_height);
+    m_generation = AddGenerations(m_generation, 1);
+    m_density = counts.nonWall ? static_cast<double>(counts.live) / static_cast<double>(counts.nonWall) : 0.0;
+    return census;
+}
+
+GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
 {
     StepTables tables;
     MakeStepTables(m_born, m_survive, tables);
@@ -48,8 +80,6 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
     };
     CThreadPool::Shared().Run(threads, job);
     Swap(m_cells, m_work);
-    // This dense pass kept no tiles' account: the next sparse step starts from the whole grid.
-    m_activity.Invalidate();
 
     StepCounts counts {};
     GridCensus census;

@@ -42,10 +42,12 @@ void CTileActivity::Prepare(
     if (std::memcmp(rule, m_rule, sizeof rule) != 0) {
         std::memcpy(m_rule, rule, sizeof rule);
         m_known = false;
+        m_censusKnown = false;
     }
     if (m_shaped && width == m_width && height == m_height && topology == m_topology)
         return;
     m_known = false;
+    m_censusKnown = false;
     m_denseLeft = 0;
     m_denseRun = kDenseRun;
     m_width = width;
@@ -65,6 +67,10 @@ void CTileActivity::Prepare(
     m_marked.reserve(tiles);
     m_compute.reserve(tiles);
     m_results.resize(tiles);
+    if (!m_tileHash.empty()) {
+        m_tileHash.assign(tiles, TileHash {});
+        m_censusResults.resize(tiles);
+    }
     m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
     for (int ty = 0; ty <= m_tilesY; ++ty)
         m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
@@ -166,6 +172,7 @@ void CTileActivity::DenseDone(int generations)
     }
     m_denseLeft -= generations;
     m_known = false;
+    m_censusKnown = false;
 }
 
 std::int64_t CTileActivity::NextTiles() const
@@ -189,6 +196,60 @@ void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
     m_flags[static_cast<std::size_t>(tile)] = counts.changed;
 }
 
+void CTileActivity::RecordCensus(int tile, const TileCensus& census, int phase)
+{
+    TileHash& h = m_tileHash[static_cast<std::size_t>(tile)];
+    m_newborn[phase] += census.newborn - h.newborn[phase];
+    m_hashSum[phase] += census.hash - h.hash[phase];
+    h.newborn[phase] = static_cast<std::uint16_t>(census.newborn);
+    h.hash[phase] = census.hash;
+}
+
+void CTileActivity::CountAllTiles(const CellBuffer& src, const CellBuffer& dst, int parts)
+{
+    std::atomic<int> next { 0 };
+    auto job = [&](int) {
+        for (;;) {
+            const int tx = next.fetch_add(1, std::memory_order_relaxed);
+            if (tx >= m_tilesX)
+                return;
+            for (int ty = 0; ty < m_tilesY; ++ty) {
+                const int t = tx * m_tilesY + ty;
+                const Bounds b = BoundsOf(t);
+                TileHash& h = m_tileHash[static_cast<std::size_t>(t)];
+                for (int phase = 0; phase < 2; ++phase) {
+                    const TileCensus c = m_censusTile(phase == m_phase ? src : dst, b.x0, b.x1, b.y0, b.y1);
+                    h.hash[phase] = c.hash;
+                    h.newborn[phase] = static_cast<std::uint16_t>(c.newborn);
+                }
+            }
+        }
+    };
+    if (parts <= 1)
+        job(0);
+    else
+        CThreadPool::Shared().Run(std::min(parts, m_tilesX), job);
+    for (int phase = 0; phase < 2; ++phase) {
+        m_newborn[phase] = 0;
+        m_hashSum[phase] = 0;
+    }
+    for (const TileHash& h : m_tileHash) {
+        for (int phase = 0; phase < 2; ++phase) {
+            m_newborn[phase] += h.newborn[phase];
+            m_hashSum[phase] += h.hash[phase];
+        }
+    }
+    m_censusKnown = true;
+}
+
+void CTileActivity::RecountTouched(const CellBuffer& src)
+{
+    for (const std::int32_t t : m_touched) {
+        const Bounds b = BoundsOf(t);
+        RecordCensus(t, m_censusTile(src, b.x0, b.x1, b.y0, b.y1), m_phase);
+    }
+}
+
 void CTileActivity::RunTiles(
     CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts)
 {
@@ -197,6 +258,9 @@ void CTileActivity::RunTiles(
     const auto one = [&](int i) {
         const Bounds b = BoundsOf(m_compute[static_cast<std::size_t>(i)]);
         m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
+        // While the tile's new cells are still in the cache.
+        if (m_census)
+            m_censusResults[static_cast<std::size_t>(i)] = m_censusTile(dst, b.x0, b.x1, b.y0, b.y1);
     };
     if (parts <= 1) {
         for (int i = 0; i < count; ++i)
@@ -253,6 +317,13 @@ void CTileActivity::RunAllTiles(
             } else {
                 for (int ty = 0; ty < m_tilesY; ++ty)
                     out[ty] = kernels.tile(span, tables, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
+                        m_bandStart[static_cast<std::size_t>(ty) + 1]);
+            }
+            if (m_census) {
+                TileCensus* census = m_censusResults.data()
+                    + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
+                for (int ty = 0; ty < m_tilesY; ++ty)
+                    census[ty] = m_censusTile(dst, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
                         m_bandStart[static_cast<std::size_t>(ty) + 1]);
             }
         }
@@ -390,6 +461,7 @@ void CTileActivity::Cleared(
     Prepare(width, height, topology, born, survive);
     m_denseLeft = 0;
     m_denseRun = kDenseRun;
+    m_censusKnown = false;
     if (born[0]) {
         m_known = false;
         return;
@@ -421,9 +493,26 @@ void CTileActivity::ClearTouched()
     m_touched.clear();
 }
 
-StepCounts CTileActivity::Step(
-    CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads)
+StepCounts CTileActivity::Step(CellBuffer& src, CellBuffer& dst, const StepTables& tables,
+    const TileKernels& kernels, int threads, bool census)
 {
+    m_census = census;
+    if (census) {
+        const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
+        if (m_tileHash.size() != tiles) {
+            m_tileHash.assign(tiles, TileHash {});
+            m_censusResults.resize(tiles);
+            m_censusKnown = false;
+        }
+        m_censusTile = CurrentCensusTile();
+        // The tiles left alone need the census of both buffers. Counting them only reads the
+        // cells, where computing every tile would write all of dst (on a big grid that has not
+        // been touched, the pages the system must first clear).
+        if (m_censusKnown)
+            RecountTouched(src);
+        else if (m_known)
+            CountAllTiles(src, dst, AllParts(threads));
+    }
     if (m_known)
         StepMarked(src, dst, tables, kernels, threads);
     else
@@ -440,6 +529,7 @@ StepCounts CTileActivity::Step(
     ClearTouched();
     MarkReaders();
     m_phase ^= 1;
+    m_censusKnown = census;
     return { m_live[m_phase], m_nonWall[m_phase] };
 }
 
@@ -475,11 +565,27 @@ void CTileActivity::StepAll(
         Record(t, c, phase);
         tally.live[m_phase] = tally.live[phase];
         tally.nonWall[m_phase] = tally.nonWall[phase];
+        if (m_census) {
+            TileHash& h = m_tileHash[static_cast<std::size_t>(t)];
+            h.hash[m_phase] = h.hash[phase] = m_censusResults[static_cast<std::size_t>(t)].hash;
+            h.newborn[m_phase] = h.newborn[phase]
+                = static_cast<std::uint16_t>(m_censusResults[static_cast<std::size_t>(t)].newborn);
+        }
         if (c.changed)
             m_flagged.push_back(t);
     }
     m_live[m_phase] = m_live[phase];
     m_nonWall[m_phase] = m_nonWall[phase];
+    if (m_census) {
+        m_newborn[phase] = 0;
+        m_hashSum[phase] = 0;
+        for (const TileCensus& c : m_censusResults) {
+            m_newborn[phase] += c.newborn;
+            m_hashSum[phase] += c.hash;
+        }
+        m_newborn[m_phase] = m_newborn[phase];
+        m_hashSum[m_phase] = m_hashSum[phase];
+    }
     m_computedCount = tiles;
     m_known = true;
     m_twoBackUnknown = true;
@@ -514,6 +620,8 @@ void CTileActivity::StepMarked(
         m_flagged.clear();
         for (int t = 0; t < tiles; ++t) {
             Record(t, m_results[static_cast<std::size_t>(t)], phase);
+            if (m_census)
+                RecordCensus(t, m_censusResults[static_cast<std::size_t>(t)], phase);
             if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
                 m_flagged.push_back(t);
         }
@@ -529,8 +637,12 @@ void CTileActivity::StepMarked(
     const int count = static_cast<int>(m_compute.size());
     std::sort(m_compute.begin(), m_compute.end());
     RunTiles(src, dst, tables, kernels, Parts(threads, count));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
+        if (m_census)
+            RecordCensus(
+                m_compute[static_cast<std::size_t>(i)], m_censusResults[static_cast<std::size_t>(i)], phase);
+    }
     // The tiles that only changed since the last generation, repeating with period 2 where
     // nothing else changes, are found from the others (see MarkReaders).
     m_flagged.clear();

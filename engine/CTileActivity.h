@@ -15,6 +15,7 @@
 #include "CellBuffer.h"
 #include "CellTypes.h"
 #include "StepKernel.h"
+#include "TileCensus.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     {
         m_known = false;
         m_denseLeft = 0;
+        m_censusKnown = false;
     }
     // Cell (x, y) of the source buffer went from `before` to `after` outside the step: its tile
     // and the tiles that read it are computed next, and its counts follow.
@@ -49,9 +51,14 @@ public:
     // One generation of `src` (its ring need not be filled) into `dst`, which holds the
     // generation before `src` unless nothing is known; the caller exchanges the two buffers
     // afterwards. `threads`: StepThreadSetting's value, 0 for automatic. Returns the counts of
-    // the whole new generation.
-    StepCounts Step(
-        CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
+    // the whole new generation. With `census`, each computed tile is also counted for the
+    // census (TileCensus.h), and NewbornCount() and HashSum() then hold the new generation's; the
+    // first counted Step after anything else computes every tile.
+    StepCounts Step(CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels,
+        int threads, bool census = false);
+    // After a counted Step: the new generation's Newborn cells and hash sum (CensusColumns.h).
+    std::int64_t NewbornCount() const { return m_newborn[m_phase]; }
+    std::uint64_t HashSum() const { return m_hashSum[m_phase]; }
 
     // Whether the dense step (on denseThreads threads) should run the next generations: decided
     // from the tiles the next Step would compute, on the threads it would use (`threads` as in
@@ -72,6 +79,11 @@ private:
     struct Bounds {
         int x0, x1, y0, y1;
     };
+    // A tile's census for both buffers, kept like its tally.
+    struct TileHash {
+        std::uint64_t hash[2];
+        std::uint16_t newborn[2];
+    };
 
     Bounds BoundsOf(int tile) const;
     void BuildRingReaders();
@@ -82,6 +94,11 @@ private:
     void RunTiles(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts);
     void Record(int tile, const TileCounts& counts, int phase);
+    void RecordCensus(int tile, const TileCensus& census, int phase);
+    // The census of every tile of both buffers.
+    void CountAllTiles(const CellBuffer& src, const CellBuffer& dst, int parts);
+    // The census of the source buffer's tiles edited since the last Step.
+    void RecountTouched(const CellBuffer& src);
     void Touch(int x, int y, std::uint8_t before, std::uint8_t after);
     void Mark(std::size_t tile, std::uint8_t mark)
     {
@@ -112,6 +129,9 @@ private:
 
     bool m_known = false; // the flags describe the last generation
     bool m_twoBackUnknown = false; // ... but not the one before it
+    bool m_census = false; // the current Step counts its tiles for the census
+    bool m_censusKnown = false; // m_tileHash is right for both buffers
+    CensusTileFn m_censusTile = nullptr;
     int m_phase = 0; // the tally index of the source buffer's cells
     int m_denseLeft = 0; // generations the dense step still runs before the next look
     int m_denseRun = 64; // the length of the next dense run
@@ -125,6 +145,10 @@ private:
     std::vector<TileTally> m_tally;
     std::int64_t m_live[2] = {};
     std::int64_t m_nonWall[2] = {};
+    std::vector<TileHash> m_tileHash; // only once a counted Step ran
+    std::int64_t m_newborn[2] = {};
+    std::uint64_t m_hashSum[2] = {};
+    std::vector<TileCensus> m_censusResults; // beside m_results
     std::vector<std::int32_t> m_marked; // tiles with a mark
     // The tiles whose flags mark others: after StepAll those with any flag, else those that
     // changed against two generations back.

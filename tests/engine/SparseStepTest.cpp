@@ -2,6 +2,7 @@
 // cell-by-cell reference, generation by generation, on fixtures placed across the 64 x 64 tile
 // borders and the topologies' joins, with one, two and many threads.
 #include "CCellGrid.h"
+#include "GridCensus.h"
 #include "ReferenceStep.h"
 #include "StepConfig.h"
 
@@ -249,6 +250,96 @@ TEST_P(SparseStep, RepeatingTilesAreSkipped)
     g->SetCell(128, 128, Wall);
     ExpectReference(*g, 1, 1, "wall");
     EXPECT_EQ(g->Activity().ComputedTiles(), 5);
+}
+
+// The counted step on the tiles recounts only the tiles it computes, keeping every other tile's
+// census for both buffers: after edits of every kind, plain runs between counted ones, still and
+// period-2 tiles, its census is TakeCensus's of the grid it made, and the cells the reference's.
+TEST_P(SparseStep, CountedStepKeepsTheCensusOfTheTilesItSkips)
+{
+    std::mt19937 rng(static_cast<unsigned>(GetParam().threads) + 11);
+    auto g = EmptyGrid(200, 170, Torus);
+    for (int x = 4; x < 190; x += 24)
+        Place(*g, { { x, 100 }, { x + 1, 100 }, { x + 2, 100 } });
+    Place(*g, Glider(30, 30, 1, 1));
+    Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });
+    GridCensus census = TakeCensus(*g);
+    std::string history;
+    for (int i = 0; i < 60; ++i) {
+        const int x = static_cast<int>(rng() % static_cast<unsigned>(g->m_width - 3));
+        const int y = static_cast<int>(rng() % static_cast<unsigned>(g->m_height - 3));
+        switch (rng() % 8) {
+        case 0:
+            history += "SetCell ";
+            Place(*g, Glider(x, y + 2, 1, -1));
+            break;
+        case 1:
+            history += "SetCell(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+            g->SetCell(x, y, static_cast<CellState>(rng() % kCellStateCount));
+            break;
+        case 2:
+            history += "Move ";
+            g->Move(x - 90, y - 80);
+            break;
+        case 3:
+            history += "Evolve ";
+            g->Evolve(1 + static_cast<int>(rng() % 3));
+            break;
+        case 4:
+            history += "Clear ";
+            g->Clear();
+            Place(*g, Glider(x + 2, y, -1, 1));
+            break;
+        case 5:
+            history += "Topology ";
+            g->m_topology = static_cast<Topology>(rng() % kTopologyCount);
+            break;
+        default:
+            break;
+        }
+        // A caller takes the census again after a change of its own.
+        census = TakeCensus(*g);
+        const int steps = 1 + static_cast<int>(rng() % 10);
+        history += "Counted(" + std::to_string(steps) + ") ";
+        auto reference = CopyGrid(*g);
+        ReferenceEvolve(*reference, steps);
+        for (int k = 0; k < steps; ++k) {
+            const GridCensus before = census;
+            census = g->EvolveCounted(before);
+            const GridCensus expected = TakeCensus(*g);
+            ASSERT_EQ(census.hash, expected.hash) << history << k;
+            ASSERT_EQ(census.newborn, expected.newborn) << history << k;
+            ASSERT_EQ(census.survivor, expected.survivor) << history << k;
+            ASSERT_EQ(census.wallLife, expected.wallLife) << history << k;
+        }
+        ASSERT_EQ(GridDifference(*reference, *g), "") << history;
+    }
+}
+
+// A settled field costs no tile on the counted step either, and its census stays exact.
+TEST_P(SparseStep, CountedStepSkipsARepeatingField)
+{
+    if (GetParam().sparse != StepSparse::Always)
+        GTEST_SKIP() << "the automatic choice runs this grid dense until it has seen it repeat";
+    auto g = EmptyGrid(640, 576, KleinLR);
+    for (int x = 10; x < 630; x += 40)
+        for (int y = 10; y < 570; y += 30) {
+            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
+            Place(*g, { { x + 10, y }, { x + 11, y }, { x + 10, y + 1 }, { x + 11, y + 1 } });
+        }
+    GridCensus census = TakeCensus(*g);
+    for (int k = 0; k < 8; ++k) {
+        census = g->EvolveCounted(census);
+        ASSERT_EQ(census.hash, TakeCensus(*g).hash) << k;
+        ASSERT_EQ(census.newborn, TakeCensus(*g).newborn) << k;
+    }
+    EXPECT_EQ(g->Activity().ComputedTiles(), 0);
+    const std::uint64_t odd = census.hash;
+    census = g->EvolveCounted(census);
+    EXPECT_NE(census.hash, odd);
+    census = g->EvolveCounted(census);
+    EXPECT_EQ(census.hash, odd);
+    EXPECT_EQ(census.Population(), TakeCensus(*g).Population());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SparseStep,
