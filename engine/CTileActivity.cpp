@@ -255,12 +255,23 @@ void CTileActivity::RunTiles(
 {
     const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
     const int count = static_cast<int>(m_compute.size());
+    const bool twoBackUnknown = m_twoBackUnknown;
     const auto one = [&](int i) {
         const Bounds b = BoundsOf(m_compute[static_cast<std::size_t>(i)]);
         m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
-        // While the tile's new cells are still in the cache.
-        if (m_census)
-            m_censusResults[static_cast<std::size_t>(i)] = m_censusTile(dst, b.x0, b.x1, b.y0, b.y1);
+        if (m_census) {
+            // New cells equal to a buffer's have that buffer's census; else they are counted
+            // while they are still in the cache.
+            const std::uint16_t f = m_results[static_cast<std::size_t>(i)].changed;
+            const TileHash& h = m_tileHash[static_cast<std::size_t>(m_compute[static_cast<std::size_t>(i)])];
+            TileCensus& c = m_censusResults[static_cast<std::size_t>(i)];
+            if (!(f & kChangedAny))
+                c = { h.newborn[m_phase], h.hash[m_phase] };
+            else if (!twoBackUnknown && !(f & (kChangedAny * kChangedSinceTwoBack)))
+                c = { h.newborn[m_phase ^ 1], h.hash[m_phase ^ 1] };
+            else
+                c = m_censusTile(dst, b.x0, b.x1, b.y0, b.y1);
+        }
     };
     if (parts <= 1) {
         for (int i = 0; i < count; ++i)
@@ -302,8 +313,14 @@ void CTileActivity::RunAllTiles(
     // memory; the results in tile order.
     FillRing(src, m_topology);
     const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    const int used = std::min(std::max(parts, 1), m_tilesX);
+    const std::size_t scratch = TileColumnScratchBytes(m_height, m_tilesY);
+    if (kernels.column && m_columnScratch.size() < scratch * static_cast<std::size_t>(used) + 32)
+        m_columnScratch.resize(scratch * static_cast<std::size_t>(used) + 32);
+    std::uint8_t* scratchBase
+        = m_columnScratch.data() + (32 - reinterpret_cast<std::uintptr_t>(m_columnScratch.data()) % 32) % 32;
     std::atomic<int> next { 0 };
-    auto job = [&](int) {
+    auto job = [&](int part) {
         for (;;) {
             const int tx = next.fetch_add(1, std::memory_order_relaxed);
             if (tx >= m_tilesX)
@@ -313,7 +330,8 @@ void CTileActivity::RunAllTiles(
             TileCounts* out
                 = m_results.data() + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
             if (kernels.column) {
-                kernels.column(span, tables, x0, x1, m_bandStart.data(), m_tilesY, out);
+                kernels.column(span, tables, x0, x1, m_bandStart.data(), m_tilesY, out,
+                    scratchBase + scratch * static_cast<std::size_t>(part));
             } else {
                 for (int ty = 0; ty < m_tilesY; ++ty)
                     out[ty] = kernels.tile(span, tables, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
@@ -328,10 +346,10 @@ void CTileActivity::RunAllTiles(
             }
         }
     };
-    if (parts <= 1)
+    if (used <= 1)
         job(0);
     else
-        CThreadPool::Shared().Run(std::min(parts, m_tilesX), job);
+        CThreadPool::Shared().Run(used, job);
 }
 
 void CTileActivity::MarkReaders()

@@ -149,6 +149,7 @@ private:
     std::int64_t m_newborn[2] = {};
     std::uint64_t m_hashSum[2] = {};
     std::vector<TileCensus> m_censusResults; // beside m_results
+    std::vector<std::uint8_t> m_columnScratch; // the column kernel's, for each thread
     std::vector<std::int32_t> m_marked; // tiles with a mark
     // The tiles whose flags mark others: after StepAll those with any flag, else those that
     // changed against two generations back.

@@ -77,11 +77,19 @@ using StepTileFn
 
 // Every tile of one tile column, columns x0..x1-1 over the whole height, column by column as the
 // cells lie in memory: band b is rows bandStart[b]..bandStart[b + 1]-1 (bandStart[0] = 0,
-// bandStart[bands] = height) and gets out[b], as the tile kernel would give it.
+// bandStart[bands] = height) and gets out[b], as the tile kernel would give it. `scratch`: the
+// caller's memory for the kernel, TileColumnScratchBytes(height, bands) bytes aligned to 32, so
+// that a step allocates nothing on its threads (where running out of memory could not be
+// reported).
 using StepTileColumnFn = void (*)(const StepSpan& span, const StepTables& tables, int x0, int x1,
-    const int* bandStart, int bands, TileCounts* out);
+    const int* bandStart, int bands, TileCounts* out, void* scratch);
 void StepTileColumnAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1, const int* bandStart,
-    int bands, TileCounts* out);
+    int bands, TileCounts* out, void* scratch);
+// 384 bytes of sums a band, and the column's row sums.
+constexpr std::size_t TileColumnScratchBytes(int height, int bands)
+{
+    return static_cast<std::size_t>(bands) * 384 + (static_cast<std::size_t>(height) + 96 + 31) / 32 * 32;
+}
 
 // A path's tile kernels; `column` may be null, and then the tiles of a column go one by one.
 struct TileKernels {

@@ -8,8 +8,6 @@
 
 #include <immintrin.h>
 
-#include <vector>
-
 namespace {
 
 // At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
@@ -232,7 +230,7 @@ struct BandSums {
 } // namespace
 
 void StepTileColumnAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, const int* bandStart,
-    int bands, TileCounts* out)
+    int bands, TileCounts* out, void* scratch)
 {
     const int h = span.height;
     bool fits = h >= kLanes;
@@ -246,14 +244,13 @@ void StepTileColumnAvx2(const StepSpan& span, const StepTables& t, int x0, int x
     const std::size_t stride = span.stride;
     const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
         _mm256_set1_epi8(2) };
-    // The whole column's row sums, stored long before they are read.
-    thread_local std::vector<std::uint8_t> sums;
-    thread_local std::vector<BandSums> state;
-    sums.resize(static_cast<std::size_t>(h) + 2 * kLanes + 2);
-    state.assign(static_cast<std::size_t>(bands),
-        BandSums {
-            r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero });
-    std::uint8_t* rs = sums.data();
+    // The bands' sums, then the whole column's row sums, stored long before they are read.
+    static_assert(sizeof(BandSums) == 384, "TileColumnScratchBytes");
+    BandSums* state = static_cast<BandSums*>(scratch);
+    for (int b = 0; b < bands; ++b)
+        state[b] = BandSums { r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero, r.zero,
+            r.zero, r.zero };
+    std::uint8_t* rs = reinterpret_cast<std::uint8_t*>(state + bands);
     const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
     const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
         19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);

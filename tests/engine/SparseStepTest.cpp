@@ -258,8 +258,10 @@ TEST_P(SparseStep, RepeatingTilesAreSkipped)
 TEST_P(SparseStep, CountedStepKeepsTheCensusOfTheTilesItSkips)
 {
     std::mt19937 rng(static_cast<unsigned>(GetParam().threads) + 11);
-    auto g = EmptyGrid(200, 170, Torus);
-    for (int x = 4; x < 190; x += 24)
+    // Blinkers in a fifth of the tiles, so that after a step of every tile the next computes
+    // only a few.
+    auto g = EmptyGrid(400, 330, Torus);
+    for (int x = 4; x < 390; x += 24)
         Place(*g, { { x, 100 }, { x + 1, 100 }, { x + 2, 100 } });
     Place(*g, Glider(30, 30, 1, 1));
     Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });

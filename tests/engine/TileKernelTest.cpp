@@ -38,7 +38,9 @@ TileCounts RunKernel(const Kernel& k, const StepSpan& span, const StepTables& ta
     const TileKernels kernels = TileKernelsFor(k.path);
     if (k.column) {
         TileCounts out[3];
-        kernels.column(span, tables, kX0, kX1, kBands, 3, out);
+        std::vector<std::uint8_t> scratch(TileColumnScratchBytes(span.height, 3) + 32);
+        void* aligned = scratch.data() + (32 - reinterpret_cast<std::uintptr_t>(scratch.data()) % 32) % 32;
+        kernels.column(span, tables, kX0, kX1, kBands, 3, out, aligned);
         return out[band];
     }
     return kernels.tile(span, tables, kX0, kX1, kBands[band], kBands[band + 1]);
