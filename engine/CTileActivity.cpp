@@ -67,10 +67,8 @@ void CTileActivity::Prepare(
     m_marked.reserve(tiles);
     m_compute.reserve(tiles);
     m_results.resize(tiles);
-    if (!m_tileHash.empty()) {
+    if (!m_tileHash.empty())
         m_tileHash.assign(tiles, TileHash {});
-        m_censusResults.resize(tiles);
-    }
     m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
     for (int ty = 0; ty <= m_tilesY; ++ty)
         m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
@@ -196,13 +194,37 @@ void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
     m_flags[static_cast<std::size_t>(tile)] = counts.changed;
 }
 
-void CTileActivity::RecordCensus(int tile, const TileCensus& census, int phase)
+void CTileActivity::StoreCensus(int tile, const TileCensus& census, int phase, CensusChange& change)
 {
-    TileHash& h = m_tileHash[static_cast<std::size_t>(tile)];
-    m_newborn[phase] += census.newborn - h.newborn[phase];
-    m_hashSum[phase] += census.hash - h.hash[phase];
-    h.newborn[phase] = static_cast<std::uint16_t>(census.newborn);
-    h.hash[phase] = census.hash;
+    std::uint16_t& newborn = m_tally[static_cast<std::size_t>(tile)].newborn[phase];
+    std::uint64_t& hash = m_tileHash[static_cast<std::size_t>(tile)].hash[phase];
+    change.newborn += census.newborn - newborn;
+    change.hash += census.hash - hash;
+    newborn = static_cast<std::uint16_t>(census.newborn);
+    hash = census.hash;
+}
+
+void CTileActivity::AddCensusChanges(const CensusChange* changes, int parts, int phase)
+{
+    for (int p = 0; p < parts; ++p) {
+        m_newborn[phase] += changes[p].newborn;
+        m_hashSum[phase] += changes[p].hash;
+    }
+}
+
+void CTileActivity::SumCensus()
+{
+    for (int phase = 0; phase < 2; ++phase) {
+        m_newborn[phase] = 0;
+        m_hashSum[phase] = 0;
+    }
+    const std::size_t tiles = m_tileHash.size();
+    for (std::size_t t = 0; t < tiles; ++t) {
+        for (int phase = 0; phase < 2; ++phase) {
+            m_newborn[phase] += m_tally[t].newborn[phase];
+            m_hashSum[phase] += m_tileHash[t].hash[phase];
+        }
+    }
 }
 
 void CTileActivity::CountAllTiles(const CellBuffer& src, const CellBuffer& dst, int parts)
@@ -216,11 +238,11 @@ void CTileActivity::CountAllTiles(const CellBuffer& src, const CellBuffer& dst, 
             for (int ty = 0; ty < m_tilesY; ++ty) {
                 const int t = tx * m_tilesY + ty;
                 const Bounds b = BoundsOf(t);
-                TileHash& h = m_tileHash[static_cast<std::size_t>(t)];
                 for (int phase = 0; phase < 2; ++phase) {
                     const TileCensus c = m_censusTile(phase == m_phase ? src : dst, b.x0, b.x1, b.y0, b.y1);
-                    h.hash[phase] = c.hash;
-                    h.newborn[phase] = static_cast<std::uint16_t>(c.newborn);
+                    m_tileHash[static_cast<std::size_t>(t)].hash[phase] = c.hash;
+                    m_tally[static_cast<std::size_t>(t)].newborn[phase]
+                        = static_cast<std::uint16_t>(c.newborn);
                 }
             }
         }
@@ -229,25 +251,18 @@ void CTileActivity::CountAllTiles(const CellBuffer& src, const CellBuffer& dst, 
         job(0);
     else
         CThreadPool::Shared().Run(std::min(parts, m_tilesX), job);
-    for (int phase = 0; phase < 2; ++phase) {
-        m_newborn[phase] = 0;
-        m_hashSum[phase] = 0;
-    }
-    for (const TileHash& h : m_tileHash) {
-        for (int phase = 0; phase < 2; ++phase) {
-            m_newborn[phase] += h.newborn[phase];
-            m_hashSum[phase] += h.hash[phase];
-        }
-    }
+    SumCensus();
     m_censusKnown = true;
 }
 
 void CTileActivity::RecountTouched(const CellBuffer& src)
 {
+    CensusChange change;
     for (const std::int32_t t : m_touched) {
         const Bounds b = BoundsOf(t);
-        RecordCensus(t, m_censusTile(src, b.x0, b.x1, b.y0, b.y1), m_phase);
+        StoreCensus(t, m_censusTile(src, b.x0, b.x1, b.y0, b.y1), m_phase, change);
     }
+    AddCensusChanges(&change, 1, m_phase);
 }
 
 void CTileActivity::RunTiles(
@@ -256,26 +271,31 @@ void CTileActivity::RunTiles(
     const StepSpan span { src.Data(), dst.Data(), src.Stride(), src.Height() };
     const int count = static_cast<int>(m_compute.size());
     const bool twoBackUnknown = m_twoBackUnknown;
-    const auto one = [&](int i) {
-        const Bounds b = BoundsOf(m_compute[static_cast<std::size_t>(i)]);
+    const int phase = m_phase ^ 1;
+    CensusChange changes[kMaxStepThreads];
+    const auto one = [&](int i, int part) {
+        const int t = m_compute[static_cast<std::size_t>(i)];
+        const Bounds b = BoundsOf(t);
         m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
         if (m_census) {
             // New cells equal to a buffer's have that buffer's census; else they are counted
-            // while they are still in the cache.
+            // while they are still in the cache. Each tile is one thread's.
             const std::uint16_t f = m_results[static_cast<std::size_t>(i)].changed;
-            const TileHash& h = m_tileHash[static_cast<std::size_t>(m_compute[static_cast<std::size_t>(i)])];
-            TileCensus& c = m_censusResults[static_cast<std::size_t>(i)];
+            const std::size_t k = static_cast<std::size_t>(t);
+            TileCensus c;
             if (!(f & kChangedAny))
-                c = { h.newborn[m_phase], h.hash[m_phase] };
+                c = { m_tally[k].newborn[m_phase], m_tileHash[k].hash[m_phase] };
             else if (!twoBackUnknown && !(f & (kChangedAny * kChangedSinceTwoBack)))
-                c = { h.newborn[m_phase ^ 1], h.hash[m_phase ^ 1] };
+                c = { m_tally[k].newborn[phase], m_tileHash[k].hash[phase] };
             else
                 c = m_censusTile(dst, b.x0, b.x1, b.y0, b.y1);
+            StoreCensus(t, c, phase, changes[part]);
         }
     };
     if (parts <= 1) {
         for (int i = 0; i < count; ++i)
-            one(i);
+            one(i, 0);
+        AddCensusChanges(changes, 1, phase);
         return;
     }
     // Each thread starts on its own share of the tiles, which lie where its share lay in the
@@ -299,11 +319,12 @@ void CTileActivity::RunTiles(
                 const int i = share.next.fetch_add(1, std::memory_order_relaxed);
                 if (i >= share.end)
                     break;
-                one(i);
+                one(i, part);
             }
         }
     };
     CThreadPool::Shared().Run(parts, job);
+    AddCensusChanges(changes, parts, phase);
 }
 
 void CTileActivity::RunAllTiles(
@@ -319,6 +340,8 @@ void CTileActivity::RunAllTiles(
         m_columnScratch.resize(scratch * static_cast<std::size_t>(used) + 32);
     std::uint8_t* scratchBase
         = m_columnScratch.data() + (32 - reinterpret_cast<std::uintptr_t>(m_columnScratch.data()) % 32) % 32;
+    const int phase = m_phase ^ 1;
+    CensusChange changes[kMaxStepThreads];
     std::atomic<int> next { 0 };
     auto job = [&](int part) {
         for (;;) {
@@ -337,19 +360,20 @@ void CTileActivity::RunAllTiles(
                     out[ty] = kernels.tile(span, tables, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
                         m_bandStart[static_cast<std::size_t>(ty) + 1]);
             }
-            if (m_census) {
-                TileCensus* census = m_censusResults.data()
-                    + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
+            if (m_census)
                 for (int ty = 0; ty < m_tilesY; ++ty)
-                    census[ty] = m_censusTile(dst, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
-                        m_bandStart[static_cast<std::size_t>(ty) + 1]);
-            }
+                    StoreCensus(tx * m_tilesY + ty,
+                        m_censusTile(dst, x0, x1, m_bandStart[static_cast<std::size_t>(ty)],
+                            m_bandStart[static_cast<std::size_t>(ty) + 1]),
+                        phase, changes[part]);
         }
     };
     if (used <= 1)
         job(0);
     else
         CThreadPool::Shared().Run(used, job);
+    // After StepAll the caller sums the tiles again: their old counts were not the buffer's.
+    AddCensusChanges(changes, used, phase);
 }
 
 void CTileActivity::MarkReaders()
@@ -519,7 +543,6 @@ StepCounts CTileActivity::Step(CellBuffer& src, CellBuffer& dst, const StepTable
         const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
         if (m_tileHash.size() != tiles) {
             m_tileHash.assign(tiles, TileHash {});
-            m_censusResults.resize(tiles);
             m_censusKnown = false;
         }
         m_censusTile = CurrentCensusTile();
@@ -584,26 +607,17 @@ void CTileActivity::StepAll(
         tally.live[m_phase] = tally.live[phase];
         tally.nonWall[m_phase] = tally.nonWall[phase];
         if (m_census) {
+            tally.newborn[m_phase] = tally.newborn[phase];
             TileHash& h = m_tileHash[static_cast<std::size_t>(t)];
-            h.hash[m_phase] = h.hash[phase] = m_censusResults[static_cast<std::size_t>(t)].hash;
-            h.newborn[m_phase] = h.newborn[phase]
-                = static_cast<std::uint16_t>(m_censusResults[static_cast<std::size_t>(t)].newborn);
+            h.hash[m_phase] = h.hash[phase];
         }
         if (c.changed)
             m_flagged.push_back(t);
     }
     m_live[m_phase] = m_live[phase];
     m_nonWall[m_phase] = m_nonWall[phase];
-    if (m_census) {
-        m_newborn[phase] = 0;
-        m_hashSum[phase] = 0;
-        for (const TileCensus& c : m_censusResults) {
-            m_newborn[phase] += c.newborn;
-            m_hashSum[phase] += c.hash;
-        }
-        m_newborn[m_phase] = m_newborn[phase];
-        m_hashSum[m_phase] = m_hashSum[phase];
-    }
+    if (m_census)
+        SumCensus();
     m_computedCount = tiles;
     m_known = true;
     m_twoBackUnknown = true;
@@ -638,8 +652,6 @@ void CTileActivity::StepMarked(
         m_flagged.clear();
         for (int t = 0; t < tiles; ++t) {
             Record(t, m_results[static_cast<std::size_t>(t)], phase);
-            if (m_census)
-                RecordCensus(t, m_censusResults[static_cast<std::size_t>(t)], phase);
             if (m_flags[static_cast<std::size_t>(t)] & kChangedAllTwoBack)
                 m_flagged.push_back(t);
         }
@@ -655,12 +667,8 @@ void CTileActivity::StepMarked(
     const int count = static_cast<int>(m_compute.size());
     std::sort(m_compute.begin(), m_compute.end());
     RunTiles(src, dst, tables, kernels, Parts(threads, count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
-        if (m_census)
-            RecordCensus(
-                m_compute[static_cast<std::size_t>(i)], m_censusResults[static_cast<std::size_t>(i)], phase);
-    }
     // The tiles that only changed since the last generation, repeating with period 2 where
     // nothing else changes, are found from the others (see MarkReaders).
     m_flagged.clear();

@@ -75,14 +75,19 @@ private:
     struct TileTally {
         std::uint16_t live[2];
         std::uint16_t nonWall[2];
+        std::uint16_t newborn[2]; // kept by counted Steps only
     };
     struct Bounds {
         int x0, x1, y0, y1;
     };
-    // A tile's census for both buffers, kept like its tally.
+    // A tile's share of the hash for both buffers, kept like its tally.
     struct TileHash {
         std::uint64_t hash[2];
-        std::uint16_t newborn[2];
+    };
+    // What a thread's tiles changed of a buffer's census totals.
+    struct alignas(64) CensusChange {
+        std::int64_t newborn = 0;
+        std::uint64_t hash = 0;
     };
 
     Bounds BoundsOf(int tile) const;
@@ -94,7 +99,11 @@ private:
     void RunTiles(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int parts);
     void Record(int tile, const TileCounts& counts, int phase);
-    void RecordCensus(int tile, const TileCensus& census, int phase);
+    // Sets a tile's census for a buffer; change gets the difference.
+    void StoreCensus(int tile, const TileCensus& census, int phase, CensusChange& change);
+    void AddCensusChanges(const CensusChange* changes, int parts, int phase);
+    // The totals of both buffers from the tiles.
+    void SumCensus();
     // The census of every tile of both buffers.
     void CountAllTiles(const CellBuffer& src, const CellBuffer& dst, int parts);
     // The census of the source buffer's tiles edited since the last Step.
@@ -148,7 +157,6 @@ private:
     std::vector<TileHash> m_tileHash; // only once a counted Step ran
     std::int64_t m_newborn[2] = {};
     std::uint64_t m_hashSum[2] = {};
-    std::vector<TileCensus> m_censusResults; // beside m_results
     std::vector<std::uint8_t> m_columnScratch; // the column kernel's, for each thread
     std::vector<std::int32_t> m_marked; // tiles with a mark
     // The tiles whose flags mark others: after StepAll those with any flag, else those that
