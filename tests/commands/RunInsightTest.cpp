@@ -76,6 +76,7 @@ private Q_SLOTS:
     void graphThinsALongRunAndHovers();
     void stopWhenSettledStopsABlinkerField();
     void stopWhenSettledAtTheFastestSpeeds();
+    void watchedRunComputesOnlyTheChangingTiles();
     void goToFieldNamesTheAllowedRange_data();
     void goToFieldNamesTheAllowedRange();
     void goToCancelLeavesAGenerationReached();
@@ -257,6 +258,31 @@ void RunInsightTest::stopWhenSettledAtTheFastestSpeeds()
     QCOMPARE(Grid().m_generation, 102400);
     QCOMPARE(m_frame->GetPaneText(0), QStringLiteral("Periodic with period 2 from generation 100398"));
     QCOMPARE(m_view->Population(), 3);
+}
+
+// A watched run (Stop When Settled, the graph) of a glider in a large grid steps only the tiles
+// around the glider, and its counts stay exact.
+void RunInsightTest::watchedRunComputesOnlyTheChangingTiles()
+{
+    Trigger(ID_VIEW_POPULATION_GRAPH);
+    Grid().Resize(2048, 2048);
+    PlaceRows(Grid(), 1000, 1000, kGlider);
+    m_view->GridChanged();
+    m_view->SetSpeedLevel(4);
+    Trigger(ID_EVOLUTION_INFINITY);
+    QTRY_VERIFY_WITH_TIMEOUT(Grid().m_generation >= 12, 10000);
+    Trigger(ID_EVOLUTION_INFINITY);
+    m_view->WaitForWork();
+    const CTileActivity& tiles = Grid().Activity();
+    QVERIFY2(tiles.ComputedTiles() >= 1 && tiles.ComputedTiles() <= 4 && tiles.NextTiles() <= 4,
+        qPrintable(QStringLiteral("%1 %2").arg(tiles.ComputedTiles()).arg(tiles.NextTiles())));
+    QCOMPARE(m_view->Population(), 5);
+    CPopulationGraph* graph = m_frame->GetGraph();
+    graph->Refresh();
+    QCOMPARE(graph->Shown().back().lastGeneration, Grid().m_generation);
+    QCOMPARE(graph->Shown().back().population.last, 5);
+    QCOMPARE(graph->Shown().back().births.last, 2);
+    QCOMPARE(graph->Shown().back().deaths.last, 2);
 }
 
 void RunInsightTest::goToFieldNamesTheAllowedRange_data()
