@@ -1,5 +1,8 @@
 #include "GridCells.h"
 
+#include "CThreadPool.h"
+#include "StepScheduler.h"
+
 #include <algorithm>
 
 namespace {
@@ -41,9 +44,24 @@ void CountColumn(const std::uint8_t* column, std::int32_t height, std::int64_t* 
 
 CellCounts CountCells(const CCellGrid& grid)
 {
+    // On the step's threads: the window counts on its own thread, and a 32000 x 32000 grid is a
+    // gigabyte to read.
+    const int threads = std::max(1, PlanStep(grid.m_width, grid.m_height, Plain, 1).threads);
+    struct alignas(64) Part {
+        std::int64_t totals[WallLife + 1];
+    };
+    Part parts[kMaxStepThreads] {};
+    auto job = [&](int t) {
+        const auto x0 = static_cast<std::int32_t>(std::int64_t(grid.m_width) * t / threads);
+        const auto x1 = static_cast<std::int32_t>(std::int64_t(grid.m_width) * (t + 1) / threads);
+        for (std::int32_t x = x0; x < x1; ++x)
+            CountColumn(grid.Column(x), grid.m_height, parts[t].totals);
+    };
+    CThreadPool::Shared().Run(threads, job);
     std::int64_t totals[WallLife + 1] = {};
-    for (std::int32_t x = 0; x < grid.m_width; ++x)
-        CountColumn(grid.Column(x), grid.m_height, totals);
+    for (int t = 0; t < threads; ++t)
+        for (int s = 0; s <= WallLife; ++s)
+            totals[s] += parts[t].totals[s];
     CellCounts counts;
     counts.live = totals[Newborn] + totals[Survivor] + totals[WallLife];
     counts.nonWall = std::int64_t(grid.m_width) * grid.m_height - totals[Wall];
