@@ -65,7 +65,7 @@ public:
     // to, so a stopped run leaves a whole generation.
     std::int64_t Evolve(std::int64_t steps, CEvolvePoller* pPoller = nullptr);
     // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
-    // taken in the same pass: each band of columns is counted right after it is computed.
+    // taken in the same pass (see CCellGrid_Census.cpp).
     // `current` is the census of the grid as it is now (TakeCensus or the last EvolveCounted): its
     // wall-life count carries over, since those cells never change.
     GridCensus EvolveCounted(const GridCensus& current);
@@ -99,6 +99,8 @@ public:
     const CTileActivity& Activity() const { return m_activity; }
 
 private:
+    // EvolveCounted as one dense pass over every column.
+    GridCensus EvolveCountedDense(const GridCensus& current);
     void ClearRing();
     template <bool Left> void Turn();
 
