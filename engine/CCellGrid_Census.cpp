@@ -25,6 +25,7 @@ struct CountedPass {
     const StepTables* tables;
     StepKernelFn kernel;
     bool fused;
+    bool countWalls; // else the caller knows them
     int band;
     Part parts[kMaxStepThreads];
 
@@ -34,7 +35,7 @@ struct CountedPass {
         census = StepCensus {};
 #if defined(TESSAREL_X86_PATHS)
         if (fused) {
-            StepCensusColumnsAvx2(span, *tables, x0, x1, CensusKeys(), ColumnKeys(), census);
+            StepCensusColumnsAvx2(span, *tables, x0, x1, CensusKeys(), ColumnKeys(), countWalls, census);
             return;
         }
 #endif
@@ -73,6 +74,9 @@ GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
     pass.tables = &tables;
     pass.kernel = plan.kernel;
     pass.fused = CurrentStepPath() == StepPath::Avx2;
+    // The walls never change in a step: where the census of the grid has them, the census
+    // kernel need not count them.
+    pass.countWalls = !pass.fused || current.wall < 0;
     pass.band = static_cast<int>(
         std::max<std::int64_t>(1, kBandBytes / static_cast<std::int64_t>(m_cells.Stride())));
     StepRangesWithRing(
@@ -84,6 +88,8 @@ GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
     m_activity.Invalidate();
 
     StepCensus total {};
+    if (!pass.countWalls)
+        total.walls = current.wall + current.wallLife;
     for (int t = 0; t < threads; ++t) {
         const StepCensus& part = pass.parts[t].census;
         total.walls += part.walls;
@@ -101,6 +107,7 @@ GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
     census.survivor = total.stateSum - total.classSum - total.walls;
     census.newborn = live - census.survivor;
     census.wallLife = wallLife;
+    census.wall = total.walls - wallLife;
     census.hash = FinishCensusHash(total.hash, m_width, m_height);
     m_generation = AddGenerations(m_generation, 1);
     m_density = nonWall ? static_cast<double>(live) / static_cast<double>(nonWall) : 0.0;

@@ -63,9 +63,10 @@ struct StepCensus {
 
 // A column kernel that takes the census of its new cells while they are in registers. `keys`:
 // CensusKeys(); `columnKeys`: ColumnKeys() (CensusColumns.h), indexed by column. Its census is
-// added to `census`. Built on x86-64 only; needs AVX2 at run time.
+// added to `census`, the walls only with countWalls (a caller that knows them saves the count).
+// Built on x86-64 only; needs AVX2 at run time.
 void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1,
-    const std::uint64_t* keys, const std::uint64_t* columnKeys, StepCensus& census);
+    const std::uint64_t* keys, const std::uint64_t* columnKeys, bool countWalls, StepCensus& census);
 
 // One tile of the sparse step: columns x0..x1-1, rows y0..y1-1 (at most kMaxTileRows of them).
 // It reads the source's columns x0-1..x1, rows y0-1..y1, and writes only its own cells. Besides

@@ -431,27 +431,33 @@ void CensusRows(const std::uint8_t* cells, int rows, const std::uint64_t* keys, 
 }
 
 // One block of a chunk: rs[i] is the row sum of the block's row i - 1.
+template <bool CountWalls>
 inline void StepBlock(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out,
     const std::uint64_t* keys, __m256i& walls, CensusSums& c, const Rule& r)
 {
     __m256i wall;
     const __m256i v0 = Next(rs, mid, wall, r);
     Store(out, v0);
-    walls = _mm256_sub_epi8(walls, wall);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
     const __m256i v1 = Next(rs + kLanes, mid + kLanes, wall, r);
     Store(out + kLanes, v1);
-    walls = _mm256_sub_epi8(walls, wall);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
     const __m256i v2 = Next(rs + 2 * kLanes, mid + 2 * kLanes, wall, r);
     Store(out + 2 * kLanes, v2);
-    walls = _mm256_sub_epi8(walls, wall);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
     const __m256i v3 = Next(rs + 3 * kLanes, mid + 3 * kLanes, wall, r);
     Store(out + 3 * kLanes, v3);
-    walls = _mm256_sub_epi8(walls, wall);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
     CensusBlock<false>(v0, v1, v2, v3, keys, r.zero, c);
 }
 
 // Rows first..n-1 (n >= 32) of a chunk, fewer than a block: stepped like Rows, counting only
 // the walls, then counted from memory.
+template <bool CountWalls>
 inline void StepLastRows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out, int first, int n,
     const std::uint64_t* keys, __m256i& walls, CensusSums& c, const Rule& r)
 {
@@ -459,7 +465,8 @@ inline void StepLastRows(const std::uint8_t* rs, const std::uint8_t* mid, std::u
     __m256i wall;
     for (; i + kLanes <= n; i += kLanes) {
         Store(out + i, Next(rs + i, mid + i, wall, r));
-        walls = _mm256_sub_epi8(walls, wall);
+        if constexpr (CountWalls)
+            walls = _mm256_sub_epi8(walls, wall);
     }
     if (i < n) {
         // The last vector ends at row n - 1; the lanes it shares with the one before stay out
@@ -470,15 +477,15 @@ inline void StepLastRows(const std::uint8_t* rs, const std::uint8_t* mid, std::u
                                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
                 _mm256_set1_epi8(static_cast<char>(i - last - 1)));
         Store(out + last, Next(rs + last, mid + last, wall, r));
-        walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+        if constexpr (CountWalls)
+            walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
     }
     CensusRows(out + first, n - first, keys, c);
 }
 
-} // namespace
-
-void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, int x1,
-    const std::uint64_t* keys, const std::uint64_t* columnKeys, StepCensus& census)
+template <bool CountWalls>
+void StepCensusColumns(const StepSpan& span, const StepTables& t, int x0, int x1, const std::uint64_t* keys,
+    const std::uint64_t* columnKeys, StepCensus& census)
 {
     const int h = span.height;
     const std::size_t stride = span.stride;
@@ -523,31 +530,44 @@ void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
                     const int end = std::min(blocks, b + kFoldStateBlocks);
                     for (; b + 1 < end; b += 2) {
                         const int i = b * kBlockRows;
-                        StepBlock(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
-                        StepBlock(rs + i + kBlockRows, m + i + kBlockRows, o + i + kBlockRows, k + 4 * b + 4,
-                            wallBytes, c, r);
+                        StepBlock<CountWalls>(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
+                        StepBlock<CountWalls>(rs + i + kBlockRows, m + i + kBlockRows, o + i + kBlockRows,
+                            k + 4 * b + 4, wallBytes, c, r);
                         FoldClasses(c);
                     }
                     if (b < end) {
                         const int i = b * kBlockRows;
-                        StepBlock(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
+                        StepBlock<CountWalls>(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
                         FoldClasses(c);
                         ++b;
                     }
                     FoldStates(c);
                 }
                 if (blocks * kBlockRows < n)
-                    StepLastRows(rs, m, o, blocks * kBlockRows, n, k + 4 * blocks, wallBytes, c, r);
+                    StepLastRows<CountWalls>(
+                        rs, m, o, blocks * kBlockRows, n, k + 4 * blocks, wallBytes, c, r);
                 wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(wallBytes, zero));
             }
         }
         walls = Total(wallTotal);
     }
-    census.walls += walls;
+    if constexpr (CountWalls)
+        census.walls += walls;
     census.stateSum += Total(c.statesTotal);
     const std::int64_t low = Total(c.classesLowTotal);
     census.classSum += low + (Total(c.classesTotal) - low) / 16;
     const __m128i hash = _mm_add_epi64(_mm256_castsi256_si128(c.hash), _mm256_extracti128_si256(c.hash, 1));
     census.hash += static_cast<std::uint64_t>(_mm_cvtsi128_si64(hash))
         + static_cast<std::uint64_t>(_mm_extract_epi64(hash, 1));
+}
+
+} // namespace
+
+void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, int x1,
+    const std::uint64_t* keys, const std::uint64_t* columnKeys, bool countWalls, StepCensus& census)
+{
+    if (countWalls)
+        StepCensusColumns<true>(span, t, x0, x1, keys, columnKeys, census);
+    else
+        StepCensusColumns<false>(span, t, x0, x1, keys, columnKeys, census);
 }
