@@ -455,8 +455,8 @@ inline void StepBlock(const std::uint8_t* rs, const std::uint8_t* mid, std::uint
     CensusBlock<false>(v0, v1, v2, v3, keys, r.zero, c);
 }
 
-// Rows first..n-1 (n >= 32) of a chunk, fewer than a block: stepped like Rows, counting only
-// the walls, then counted from memory.
+// Rows first..n-1 (n >= 32) of a chunk, fewer than a block: stepped like Rows (of the counts
+// only the walls, where asked), then counted from memory.
 template <bool CountWalls>
 inline void StepLastRows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out, int first, int n,
     const std::uint64_t* keys, __m256i& walls, CensusSums& c, const Rule& r)

@@ -124,7 +124,7 @@ TEST(GridCensus, EvolveCountedIsAStepAndACensus)
 // The AVX2 census kernel's edges: heights around its blocks of 128 rows and its chunks of rows
 // (columns past 4096 rows go in chunks of whole blocks), widths that the threads split unevenly,
 // walls and wall-life cells, every topology; with the grid's wall count given or to be counted.
-// The other paths' banded pass is held to the same.
+// The other paths' banded pass is held to the same (150 x 4095 and 70 x 8300 are three bands).
 TEST(GridCensus, EvolveCountedAtTheKernelsEdges)
 {
     struct Shape {
@@ -132,7 +132,7 @@ TEST(GridCensus, EvolveCountedAtTheKernelsEdges)
     };
     const Shape shapes[] = { { 1, 1 }, { 3, 31 }, { 2, 32 }, { 5, 33 }, { 17, 63 }, { 9, 64 }, { 4, 65 },
         { 33, 127 }, { 16, 128 }, { 7, 129 }, { 40, 191 }, { 3, 255 }, { 6, 256 }, { 2, 257 }, { 3, 4095 },
-        { 2, 4097 }, { 2, 8300 }, { 1, 12289 } };
+        { 150, 4095 }, { 2, 4097 }, { 70, 8300 }, { 1, 12289 } };
     const CellMix mixes[] = { { 20, 15, 5, 3 }, { 30, 0, 30, 10 }, { 0, 40, 0, 40 } };
     const StepPath paths[] = { StepPath::Avx2, StepPath::Ssse3, StepPath::Plain };
     std::mt19937 rng(2024);
