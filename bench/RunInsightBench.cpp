@@ -24,6 +24,16 @@ void Automatic()
     SetStepPath(StepPath::Auto);
     SetStepThreads(0);
     SetStepBlockDepth(0);
+    SetStepSparse(StepSparse::Auto);
+}
+
+// The counted step is one dense pass; so is the plain step it is measured against. (A counted
+// step leaves the sparse step nothing known, so on automatic settings the plain step after it
+// would compute every tile one by one.)
+void DenseAutomatic()
+{
+    Automatic();
+    SetStepSparse(StepSparse::Off);
 }
 
 } // namespace
@@ -39,7 +49,7 @@ void RegisterRunInsightBenchmarks()
             "insight/step/" + s, cells, "cells", [size] { SoupGrid(size).Evolve(1); },
             [size] {
                 SoupGrid(size);
-                Automatic();
+                DenseAutomatic();
             });
         AddBench(
             "insight/step+census/" + s, cells, "cells",
@@ -50,7 +60,7 @@ void RegisterRunInsightBenchmarks()
             },
             [size] {
                 SoupGrid(size);
-                Automatic();
+                DenseAutomatic();
             });
     }
     // The two side by side, alternating which goes first, so that the load of a shared machine
@@ -62,7 +72,7 @@ void RegisterRunInsightBenchmarks()
         benchmark::RegisterBenchmark(name.c_str(),
             [size](benchmark::State& state) {
                 CCellGrid& grid = SoupGrid(size);
-                Automatic();
+                DenseAutomatic();
                 GridCensus census = TakeCensus(grid);
                 double plain = 0;
                 double counted = 0;

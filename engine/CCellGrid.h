@@ -67,7 +67,8 @@ public:
     // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
     // taken in the same pass: on the sparse step only the tiles it computes are counted again.
     // `current` is the census of the grid as it is now (TakeCensus or the last EvolveCounted): its
-    // wall-life count carries over, since those cells never change.
+    // wall-life count carries over, and its wall count where it has one, since those cells never
+    // change.
     GridCensus EvolveCounted(const GridCensus& current);
     // Fills the whole border ring from the interior: the cells the topology joins, Empty elsewhere.
     void FillRing();

@@ -23,6 +23,7 @@ struct ColumnCensus {
     std::int64_t newborn; // not counted by the step's AVX2 variant
     std::int64_t survivor; // not counted by the step's AVX2 variant
     std::int64_t wallLife; // not counted by the step's AVX2 variant
+    std::int64_t wall; // Wall cells; not counted by the step's AVX2 variant
     std::int64_t stateSum; // the state bytes added up; not by the full AVX2 variant
     std::uint64_t hash; // this column's alone
 };
@@ -47,7 +48,8 @@ CensusColumnFn CurrentCensusColumn(bool step);
 const std::uint64_t* CensusKeys(); // two for each chunk of 64 rows
 const std::uint64_t* ColumnKeys(); // one for each column
 
-// Columns x0..x1-1 of the buffer into `part` (counts added, the columns' mixed hashes summed).
+// Columns x0..x1-1 of the buffer into `part` (counts added, a wall count of -1 taken as 0, the
+// columns' mixed hashes summed).
 // With stateSum, the step's variant: the sum of the states is added there and the counts of
 // `part` may stay out.
 void CensusColumns(

@@ -66,6 +66,7 @@ void CensusColumnPlain(
                 c.newborn += s == Newborn;
                 c.survivor += s == Survivor;
                 c.wallLife += s == WallLife;
+                c.wall += s == Wall;
                 c.stateSum += s;
                 packed[i] |= static_cast<std::uint8_t>(kClass[s & 7] << (2 * k));
             }
@@ -109,6 +110,7 @@ void CensusColumns(const CellBuffer& cells, int x0, int x1, GridCensus& part, st
     part.newborn += c.newborn;
     part.survivor += c.survivor;
     part.wallLife += c.wallLife;
+    part.wall = std::max<std::int64_t>(part.wall, 0) + c.wall;
     part.hash += sum;
     if (stateSum)
         *stateSum += c.stateSum;
@@ -133,10 +135,12 @@ GridCensus TakeCensus(const CellBuffer& cells)
     };
     CThreadPool::Shared().Run(threads, job);
     GridCensus total;
+    total.wall = 0;
     for (int t = 0; t < threads; ++t) {
         total.newborn += parts[t].census.newborn;
         total.survivor += parts[t].census.survivor;
         total.wallLife += parts[t].census.wallLife;
+        total.wall += std::max<std::int64_t>(parts[t].census.wall, 0);
         total.hash += parts[t].census.hash;
     }
     total.hash = FinishCensusHash(total.hash, width, height);

@@ -20,6 +20,9 @@ struct GridCensus {
     std::int64_t newborn = 0;
     std::int64_t survivor = 0;
     std::int64_t wallLife = 0;
+    // The Wall cells, -1 where not counted. They never change in a step, so a step that is
+    // given them need not count them.
+    std::int64_t wall = -1;
     std::uint64_t hash = 0;
 
     // The live cells: those that count as neighbours, wall-life included.

@@ -32,8 +32,8 @@ std::uint64_t Sum(__m256i v)
 }
 
 struct Counters {
-    __m256i newborn, survivor, wallLife, states; // bytes
-    __m256i newbornTotal, survivorTotal, wallLifeTotal, statesTotal; // 64-bit lanes
+    __m256i newborn, survivor, wallLife, wall, states; // bytes
+    __m256i newbornTotal, survivorTotal, wallLifeTotal, wallTotal, statesTotal; // 64-bit lanes
     __m256i hash; // 64-bit lanes
 };
 
@@ -49,6 +49,7 @@ template <bool Full, int Shift> inline __m256i Classes(__m256i cells, Counters& 
         c.newborn = _mm256_sub_epi8(c.newborn, _mm256_cmpeq_epi8(cells, _mm256_set1_epi8(1)));
         c.survivor = _mm256_sub_epi8(c.survivor, _mm256_cmpeq_epi8(cells, _mm256_set1_epi8(2)));
         c.wallLife = _mm256_sub_epi8(c.wallLife, _mm256_cmpeq_epi8(cells, _mm256_set1_epi8(4)));
+        c.wall = _mm256_sub_epi8(c.wall, _mm256_cmpeq_epi8(cells, _mm256_set1_epi8(3)));
     } else {
         c.states = _mm256_add_epi8(c.states, cells);
     }
@@ -79,8 +80,9 @@ inline void Fold(Counters& c)
     c.newbornTotal = _mm256_add_epi64(c.newbornTotal, _mm256_sad_epu8(c.newborn, zero));
     c.survivorTotal = _mm256_add_epi64(c.survivorTotal, _mm256_sad_epu8(c.survivor, zero));
     c.wallLifeTotal = _mm256_add_epi64(c.wallLifeTotal, _mm256_sad_epu8(c.wallLife, zero));
+    c.wallTotal = _mm256_add_epi64(c.wallTotal, _mm256_sad_epu8(c.wall, zero));
     c.statesTotal = _mm256_add_epi64(c.statesTotal, _mm256_sad_epu8(c.states, zero));
-    c.newborn = c.survivor = c.wallLife = c.states = zero;
+    c.newborn = c.survivor = c.wallLife = c.wall = c.states = zero;
 }
 
 template <bool Full>
@@ -90,7 +92,7 @@ void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, s
     const __m256i zero = _mm256_setzero_si256();
     const __m256i all = _mm256_set1_epi8(-1);
     const __m256i key = _mm256_set1_epi64x(static_cast<long long>(columnKey));
-    Counters c { zero, zero, zero, zero, zero, zero, zero, zero, zero };
+    Counters c { zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero };
     const int chunks = height / kChunk;
     const int foldEvery = Full ? kFoldCounts : kFoldSum;
     for (int k = 0; k < chunks;) {
@@ -116,6 +118,7 @@ void Column(const std::uint8_t* column, int height, const std::uint64_t* keys, s
         out.newborn += Total(c.newbornTotal);
         out.survivor += Total(c.survivorTotal);
         out.wallLife += Total(c.wallLifeTotal);
+        out.wall += Total(c.wallTotal);
     } else {
         out.stateSum += Total(c.statesTotal);
     }

@@ -50,6 +50,24 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& tables, int x
 // Built on ARM64 only, whose processors all have NEON.
 StepCounts StepColumnsNeon(const StepSpan& span, const StepTables& tables, int x0, int x1);
 
+// The census of the cells a census kernel writes, as sums from which the caller takes the counts
+// (walls and wall-life cells never change in a step): with L wall-life cells, the Newborn and
+// Survivor cells are classSum - 2 walls - L, the Survivor cells stateSum - classSum - walls.
+// The hash as CensusColumns.h defines it, its terms summed over the columns.
+struct StepCensus {
+    std::int64_t walls; // Wall and WallLife cells
+    std::int64_t stateSum; // the state bytes added up
+    std::int64_t classSum; // the cells' hash classes added up (Empty 0, live 1, Wall 2, WallLife 3)
+    std::uint64_t hash;
+};
+
+// A column kernel that takes the census of its new cells while they are in registers. `keys`:
+// CensusKeys(); `columnKeys`: ColumnKeys() (CensusColumns.h), indexed by column. Its census is
+// added to `census`, the walls only with countWalls (a caller that knows them saves the count).
+// Built on x86-64 only; needs AVX2 at run time.
+void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& tables, int x0, int x1,
+    const std::uint64_t* keys, const std::uint64_t* columnKeys, bool countWalls, StepCensus& census);
+
 // One tile of the sparse step: columns x0..x1-1, rows y0..y1-1 (at most kMaxTileRows of them).
 // It reads the source's columns x0-1..x1, rows y0-1..y1, and writes only its own cells. Besides
 // the counts it says where the new cells differ from the source's (kChangedSinceLast times the

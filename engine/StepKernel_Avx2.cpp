@@ -8,6 +8,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
@@ -88,6 +91,17 @@ inline void Rows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* 
     }
 }
 
+// Asks for rows first..first+n-1 of the source column that the same rows of the next column
+// read new: of its three source columns the other two were read for this one. Loaded while
+// this column's rows are computed, the next row sums need not wait for memory.
+inline void PrefetchRows(const std::uint8_t* column, int first, int n)
+{
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(column + first + n);
+    for (std::uintptr_t line = reinterpret_cast<std::uintptr_t>(column + first) & ~std::uintptr_t { 63 };
+         line < end; line += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
+}
+
 std::int64_t Total(__m256i v)
 {
     const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -116,6 +130,8 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
             const int y0 = static_cast<int>(static_cast<std::int64_t>(h) * c / chunks);
             const int y1 = static_cast<int>(static_cast<std::int64_t>(h) * (c + 1) / chunks);
             RowSums(left, stride, y0 - 1, y1 - y0 + 2, rs, r);
+            if (x + 1 < x1)
+                PrefetchRows(left + 3 * stride, y0 - 1, y1 - y0 + 2);
             __m256i walls = r.zero;
             __m256i zeros = r.zero;
             Rows(rs, mid + y0, out + y0, y1 - y0, walls, zeros, r);
@@ -326,4 +342,230 @@ void StepTileColumnAvx2(const StepSpan& span, const StepTables& t, int x0, int x
             bits(s.anyA, s.leftA, s.rightA, s.topA, s.bottomA) * kChangedSinceLast
             + bits(s.anyB, s.leftB, s.rightB, s.topB, s.bottomB) * kChangedSinceTwoBack);
     }
+}
+
+namespace {
+
+// The census kernel steps 128 rows (two hash chunks) at a time and takes their census from
+// the four new vectors before they leave the registers.
+constexpr int kBlockRows = 4 * kLanes;
+// Blocks between two folds of the state bytes (each block adds up to 16 to a lane), even so
+// that the class bytes, folded every two blocks, are folded there too.
+constexpr int kFoldStateBlocks = 14;
+
+struct CensusSums {
+    __m256i classOf; // a state's class at bits 0-1
+    __m256i classOfHigh; // at bits 4-5
+    __m256i columnKey;
+    __m256i states; // bytes
+    // Bytes with two 4-bit fields, each adding the classes of two vectors' lanes: up to 6 per
+    // block, so folded every two blocks.
+    __m256i classes;
+    __m256i statesTotal, classesTotal, classesLowTotal, hash; // 64-bit lanes
+};
+
+inline __m256i LoadKeys(const std::uint64_t* keys)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
+}
+
+// The census of rows 0..127 of a block, from the cells of rows 0-31, 32-63 (the first hash chunk),
+// 64-95 and 96-127 (the second). `keys`: the four words' keys; with Masked, `words` keeps only
+// the words of chunks that hold a row.
+template <bool Masked>
+inline void CensusBlock(
+    __m256i v0, __m256i v1, __m256i v2, __m256i v3, const std::uint64_t* keys, __m256i words, CensusSums& c)
+{
+    // Lane 0 of a holds the classes of cells i and 32 + i of the first chunk, lane 1 those of
+    // 16 + i and 48 + i; b the same of the second chunk.
+    const __m256i a
+        = _mm256_or_si256(_mm256_shuffle_epi8(c.classOf, v0), _mm256_shuffle_epi8(c.classOfHigh, v1));
+    const __m256i b
+        = _mm256_or_si256(_mm256_shuffle_epi8(c.classOf, v2), _mm256_shuffle_epi8(c.classOfHigh, v3));
+    c.states = _mm256_add_epi8(c.states, _mm256_add_epi8(_mm256_add_epi8(v0, v1), _mm256_add_epi8(v2, v3)));
+    c.classes = _mm256_add_epi8(c.classes, _mm256_add_epi8(a, b));
+    const __m256i packed = _mm256_or_si256(
+        _mm256_permute2x128_si256(a, b, 0x20), _mm256_slli_epi16(_mm256_permute2x128_si256(a, b, 0x31), 2));
+    const __m256i x = _mm256_add_epi32(packed, _mm256_xor_si256(LoadKeys(keys), c.columnKey));
+    __m256i terms = _mm256_mul_epu32(x, _mm256_srli_epi64(x, 32));
+    if constexpr (Masked)
+        terms = _mm256_and_si256(terms, words);
+    c.hash = _mm256_add_epi64(c.hash, terms);
+}
+
+inline void FoldClasses(CensusSums& c)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    c.classesTotal = _mm256_add_epi64(c.classesTotal, _mm256_sad_epu8(c.classes, zero));
+    c.classesLowTotal = _mm256_add_epi64(
+        c.classesLowTotal, _mm256_sad_epu8(_mm256_and_si256(c.classes, _mm256_set1_epi8(15)), zero));
+    c.classes = zero;
+}
+
+inline void FoldStates(CensusSums& c)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    c.statesTotal = _mm256_add_epi64(c.statesTotal, _mm256_sad_epu8(c.states, zero));
+    c.states = zero;
+}
+
+// The census of `rows` (1..128) cells from memory, a block that starts a hash chunk; the
+// cells past them count as Empty, the chunks past them not at all. Folds.
+void CensusRows(const std::uint8_t* cells, int rows, const std::uint64_t* keys, CensusSums& c)
+{
+    alignas(32) std::uint8_t block[kBlockRows] = {};
+    std::memcpy(block, cells, static_cast<std::size_t>(rows));
+    // The keys past the column's last chunk may lie past the table: only read what counts.
+    alignas(32) std::uint64_t blockKeys[4] = { keys[0], keys[1], 0, 0 };
+    if (rows > 64) {
+        blockKeys[2] = keys[2];
+        blockKeys[3] = keys[3];
+    }
+    const __m256i words = rows > 64 ? _mm256_set1_epi8(-1) : _mm256_setr_epi64x(-1, -1, 0, 0);
+    CensusBlock<true>(Load(block), Load(block + kLanes), Load(block + 2 * kLanes), Load(block + 3 * kLanes),
+        blockKeys, words, c);
+    FoldClasses(c);
+    FoldStates(c);
+}
+
+// One block of a chunk: rs[i] is the row sum of the block's row i - 1.
+template <bool CountWalls>
+inline void StepBlock(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out,
+    const std::uint64_t* keys, __m256i& walls, CensusSums& c, const Rule& r)
+{
+    __m256i wall;
+    const __m256i v0 = Next(rs, mid, wall, r);
+    Store(out, v0);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
+    const __m256i v1 = Next(rs + kLanes, mid + kLanes, wall, r);
+    Store(out + kLanes, v1);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
+    const __m256i v2 = Next(rs + 2 * kLanes, mid + 2 * kLanes, wall, r);
+    Store(out + 2 * kLanes, v2);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
+    const __m256i v3 = Next(rs + 3 * kLanes, mid + 3 * kLanes, wall, r);
+    Store(out + 3 * kLanes, v3);
+    if constexpr (CountWalls)
+        walls = _mm256_sub_epi8(walls, wall);
+    CensusBlock<false>(v0, v1, v2, v3, keys, r.zero, c);
+}
+
+// Rows first..n-1 (n >= 32) of a chunk, fewer than a block: stepped like Rows (of the counts
+// only the walls, where asked), then counted from memory.
+template <bool CountWalls>
+inline void StepLastRows(const std::uint8_t* rs, const std::uint8_t* mid, std::uint8_t* out, int first, int n,
+    const std::uint64_t* keys, __m256i& walls, CensusSums& c, const Rule& r)
+{
+    int i = first;
+    __m256i wall;
+    for (; i + kLanes <= n; i += kLanes) {
+        Store(out + i, Next(rs + i, mid + i, wall, r));
+        if constexpr (CountWalls)
+            walls = _mm256_sub_epi8(walls, wall);
+    }
+    if (i < n) {
+        // The last vector ends at row n - 1; the lanes it shares with the one before stay out
+        // of the count.
+        const int last = n - kLanes;
+        const __m256i fresh
+            = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                _mm256_set1_epi8(static_cast<char>(i - last - 1)));
+        Store(out + last, Next(rs + last, mid + last, wall, r));
+        if constexpr (CountWalls)
+            walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
+    }
+    CensusRows(out + first, n - first, keys, c);
+}
+
+template <bool CountWalls>
+void StepCensusColumns(const StepSpan& span, const StepTables& t, int x0, int x1, const std::uint64_t* keys,
+    const std::uint64_t* columnKeys, StepCensus& census)
+{
+    const int h = span.height;
+    const std::size_t stride = span.stride;
+    const __m256i zero = _mm256_setzero_si256();
+    const std::int8_t k1 = 1, k2 = 2, k3 = 3, h1 = 16, h2 = 32, h3 = 48;
+    CensusSums c {};
+    c.classOf = _mm256_setr_epi8(0, k1, k1, k2, k3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, k1, k1, k2, k3, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0);
+    c.classOfHigh = _mm256_setr_epi8(0, h1, h1, h2, h3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, h1, h1, h2, h3, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::int64_t walls = 0;
+    if (h < kLanes) {
+        const StepCounts counts = StepColumnsSsse3(span, t, x0, x1);
+        walls = static_cast<std::int64_t>(x1 - x0) * h - counts.nonWall;
+        for (int x = x0; x < x1; ++x) {
+            c.columnKey = _mm256_set1_epi64x(static_cast<long long>(columnKeys[x]));
+            CensusRows(span.dst + static_cast<std::size_t>(x + 1) * stride + 1, h, keys, c);
+        }
+    } else {
+        const Rule r { Table(t.live), Table(t.born), Table(t.survive), zero, _mm256_set1_epi8(2) };
+        alignas(64) std::uint8_t rs[kChunkRows + 2 * kLanes];
+        // Chunks of whole blocks but the last, so that each starts a hash chunk.
+        const int chunks = (h + kChunkRows - 1) / kChunkRows;
+        const int chunkRows = ((h + chunks - 1) / chunks + kBlockRows - 1) / kBlockRows * kBlockRows;
+        __m256i wallTotal = zero;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* left = span.src + static_cast<std::size_t>(x) * stride + 1;
+            const std::uint8_t* mid = left + stride;
+            std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1;
+            c.columnKey = _mm256_set1_epi64x(static_cast<long long>(columnKeys[x]));
+            for (int y0 = 0; y0 < h; y0 += chunkRows) {
+                const int n = std::min(chunkRows, h - y0);
+                RowSums(left, stride, y0 - 1, n + 2, rs, r);
+                if (x + 1 < x1)
+                    PrefetchRows(left + 3 * stride, y0 - 1, n + 2);
+                const std::uint8_t* m = mid + y0;
+                std::uint8_t* o = out + y0;
+                const std::uint64_t* k = keys + y0 / 32;
+                __m256i wallBytes = zero;
+                const int blocks = n / kBlockRows;
+                for (int b = 0; b < blocks;) {
+                    const int end = std::min(blocks, b + kFoldStateBlocks);
+                    for (; b + 1 < end; b += 2) {
+                        const int i = b * kBlockRows;
+                        StepBlock<CountWalls>(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
+                        StepBlock<CountWalls>(rs + i + kBlockRows, m + i + kBlockRows, o + i + kBlockRows,
+                            k + 4 * b + 4, wallBytes, c, r);
+                        FoldClasses(c);
+                    }
+                    if (b < end) {
+                        const int i = b * kBlockRows;
+                        StepBlock<CountWalls>(rs + i, m + i, o + i, k + 4 * b, wallBytes, c, r);
+                        FoldClasses(c);
+                        ++b;
+                    }
+                    FoldStates(c);
+                }
+                if (blocks * kBlockRows < n)
+                    StepLastRows<CountWalls>(
+                        rs, m, o, blocks * kBlockRows, n, k + 4 * blocks, wallBytes, c, r);
+                wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(wallBytes, zero));
+            }
+        }
+        walls = Total(wallTotal);
+    }
+    if constexpr (CountWalls)
+        census.walls += walls;
+    census.stateSum += Total(c.statesTotal);
+    const std::int64_t low = Total(c.classesLowTotal);
+    census.classSum += low + (Total(c.classesTotal) - low) / 16;
+    const __m128i hash = _mm_add_epi64(_mm256_castsi256_si128(c.hash), _mm256_extracti128_si256(c.hash, 1));
+    census.hash += static_cast<std::uint64_t>(_mm_cvtsi128_si64(hash))
+        + static_cast<std::uint64_t>(_mm_extract_epi64(hash, 1));
+}
+
+} // namespace
+
+void StepCensusColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, int x1,
+    const std::uint64_t* keys, const std::uint64_t* columnKeys, bool countWalls, StepCensus& census)
+{
+    if (countWalls)
+        StepCensusColumns<true>(span, t, x0, x1, keys, columnKeys, census);
+    else
+        StepCensusColumns<false>(span, t, x0, x1, keys, columnKeys, census);
 }

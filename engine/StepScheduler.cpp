@@ -26,7 +26,6 @@ struct alignas(64) ThreadCounts {
     StepCounts counts;
 };
 
-
 StepKernelFn KernelFor(StepPath path)
 {
     switch (path) {
@@ -332,16 +331,14 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     return plan;
 }
 
-StepCounts StepAllWithRing(
-    CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan)
+void StepRangesWithRing(CellBuffer& src, Topology topology, int threads, RangeStepFn step, void* context)
 {
     const int width = src.Width();
-    const int height = src.Height();
-    const int threads = std::max(plan.threads, 1);
-    const StepSpan span { src.Data(), dst.Data(), src.Stride(), height };
+    threads = std::max(threads, 1);
     if (threads == 1) {
         FillRing(src, topology);
-        return plan.kernel(span, tables, 0, width);
+        step(context, 0, 0, width);
+        return;
     }
     // The ring rows of the first and last column of every range, which the neighbouring range's
     // kernel reads too; each thread fills the rest of its own.
@@ -351,7 +348,6 @@ StepCounts StepAllWithRing(
         FillRingRows(src, topology, x0, x0 + 1);
         FillRingRows(src, topology, std::max(x1 - 1, x0 + 1), x1);
     }
-    ThreadCounts counts[kMaxStepThreads];
     auto job = [&](int t) {
         const int x0 = FirstColumn(width, threads, t);
         const int x1 = FirstColumn(width, threads, t + 1);
@@ -361,10 +357,33 @@ StepCounts StepAllWithRing(
         if (t == threads - 1)
             FillRingColumn(src, topology, RingSide::Right);
         FillRingRows(src, topology, x0 + 1, x1 - 1);
-        counts[t].counts = plan.kernel(span, tables, x0, x1);
+        step(context, t, x0, x1);
     };
     CThreadPool::Shared().Run(threads, job);
-    return Sum(counts, threads);
+}
+
+StepCounts StepAllWithRing(
+    CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan)
+{
+    struct Pass {
+        StepSpan span;
+        const StepTables* tables;
+        StepKernelFn kernel;
+        ThreadCounts counts[kMaxStepThreads]; // each part writes its own
+    };
+    Pass pass;
+    pass.span = { src.Data(), dst.Data(), src.Stride(), src.Height() };
+    pass.tables = &tables;
+    pass.kernel = plan.kernel;
+    const int threads = std::max(plan.threads, 1);
+    StepRangesWithRing(
+        src, topology, threads,
+        [](void* context, int t, int x0, int x1) {
+            Pass& p = *static_cast<Pass*>(context);
+            p.counts[t].counts = p.kernel(p.span, *p.tables, x0, x1);
+        },
+        &pass);
+    return Sum(pass.counts, threads);
 }
 
 StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, const StepTables& tables,

@@ -40,6 +40,12 @@ void FillRingAround(CellBuffer& buffer, Topology topology, int x0, int x1, int y
 StepCounts StepAllWithRing(
     CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan);
 
+// The same pass for any work on the columns: on `threads` threads, each fills the ring cells of
+// its own columns and then calls step(context, part, x0, x1) for them (part 0..threads-1; the
+// ranges are StepAllWithRing's).
+using RangeStepFn = void (*)(void* context, int part, int x0, int x1);
+void StepRangesWithRing(CellBuffer& src, Topology topology, int threads, RangeStepFn step, void* context);
+
 // `depth` (2..plan.depth) generations in one pass, for a topology whose up-down join does not
 // flip (PlanStep plans no deeper pass for the others).
 // `cells` comes with its border ring filled; the last generation ends in `cells` when depth is

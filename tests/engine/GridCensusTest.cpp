@@ -27,6 +27,7 @@ TEST(GridCensus, CountsEveryStateOnGridsOfAnyShape)
         EXPECT_EQ(c.newborn, counts[Newborn]) << i;
         EXPECT_EQ(c.survivor, counts[Survivor]) << i;
         EXPECT_EQ(c.wallLife, counts[WallLife]) << i;
+        EXPECT_EQ(c.wall, counts[Wall]) << i;
         EXPECT_EQ(c.Population(), counts[Newborn] + counts[Survivor] + counts[WallLife]);
     }
 }
@@ -117,6 +118,86 @@ TEST(GridCensus, EvolveCountedIsAStepAndACensus)
                 EXPECT_EQ(census.wallLife, expected.wallLife) << where;
             }
         }
+    }
+}
+
+// The AVX2 census kernel's edges: heights around its blocks of 128 rows and its chunks of rows
+// (columns past 4096 rows go in chunks of whole blocks), widths that the threads split unevenly,
+// walls and wall-life cells, every topology; with the grid's wall count given or to be counted.
+// The other paths' banded pass is held to the same (150 x 4095 and 70 x 8300 are three bands).
+TEST(GridCensus, EvolveCountedAtTheKernelsEdges)
+{
+    struct Shape {
+        int width, height;
+    };
+    const Shape shapes[] = { { 1, 1 }, { 3, 31 }, { 2, 32 }, { 5, 33 }, { 17, 63 }, { 9, 64 }, { 4, 65 },
+        { 33, 127 }, { 16, 128 }, { 7, 129 }, { 40, 191 }, { 3, 255 }, { 6, 256 }, { 2, 257 }, { 3, 4095 },
+        { 150, 4095 }, { 2, 4097 }, { 70, 8300 }, { 1, 12289 } };
+    const CellMix mixes[] = { { 20, 15, 5, 3 }, { 30, 0, 30, 10 }, { 0, 40, 0, 40 } };
+    const StepPath paths[] = { StepPath::Avx2, StepPath::Ssse3, StepPath::Plain };
+    std::mt19937 rng(2024);
+    int n = 0;
+    for (const Shape& shape : shapes) {
+        for (int topology = 0; topology < kTopologyCount; ++topology, ++n) {
+            RandomGridParams params = ShapeParams(shape.width, shape.height, topology);
+            params.mix = mixes[n % 3];
+            auto grid = MakeRandomGrid(rng, params);
+            SetStepPath(StepPath::Plain);
+            const GridCensus before = TakeCensus(*grid);
+            auto stepped = grid->Clone();
+            stepped->Evolve(1);
+            const GridCensus expected = TakeCensus(*stepped);
+            for (const StepPath path : paths) {
+                for (const int threads : { 1, 3 }) {
+                    for (const bool wallsKnown : { true, false }) {
+                        SetStepPath(path);
+                        SetStepThreads(threads);
+                        // The dense kernels with the walls given, the tiles without.
+                        SetStepSparse(wallsKnown ? StepSparse::Off : StepSparse::Always);
+                        GridCensus current = before;
+                        if (!wallsKnown)
+                            current.wall = -1;
+                        auto counted = grid->Clone();
+                        const GridCensus census = counted->EvolveCounted(current);
+                        const std::string where = std::to_string(shape.width) + "x"
+                            + std::to_string(shape.height) + " " + kTopologyKeywords[topology] + " "
+                            + StepPathName(path) + " threads " + std::to_string(threads)
+                            + (wallsKnown ? " walls given, dense" : " walls counted, tiles");
+                        EXPECT_EQ(GridDifference(*stepped, *counted), "") << where;
+                        EXPECT_EQ(counted->m_density, stepped->m_density) << where;
+                        EXPECT_EQ(census.hash, expected.hash) << where;
+                        EXPECT_EQ(census.newborn, expected.newborn) << where;
+                        EXPECT_EQ(census.survivor, expected.survivor) << where;
+                        EXPECT_EQ(census.wallLife, expected.wallLife) << where;
+                        EXPECT_EQ(census.wall, expected.wall) << where;
+                    }
+                }
+            }
+        }
+    }
+    SetStepPath(StepPath::Auto);
+    SetStepThreads(0);
+    SetStepSparse(StepSparse::Auto);
+}
+
+// A run hands each census on to the next step, whose counts rest on the wall and wall-life
+// counts it carries: generation after generation they match a fresh census.
+TEST(GridCensus, CountedStepsChainedOverARun)
+{
+    std::mt19937 rng(12);
+    RandomGridParams params = ShapeParams(301, 260, Torus);
+    params.randomRule = false;
+    params.mix = CellMix { 35, 0, 6, 2 };
+    auto grid = MakeRandomGrid(rng, params);
+    GridCensus census = TakeCensus(*grid);
+    for (int generation = 1; generation <= 40; ++generation) {
+        census = grid->EvolveCounted(census);
+        const GridCensus fresh = TakeCensus(*grid);
+        ASSERT_EQ(census.hash, fresh.hash) << generation;
+        ASSERT_EQ(census.newborn, fresh.newborn) << generation;
+        ASSERT_EQ(census.survivor, fresh.survivor) << generation;
+        ASSERT_EQ(census.wallLife, fresh.wallLife) << generation;
+        ASSERT_EQ(census.wall, fresh.wall) << generation;
     }
 }
 
