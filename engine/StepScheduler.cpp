@@ -40,8 +40,7 @@ struct alignas(64) ThreadCounts {
 // Pieces 0..count-1 in shares of consecutive pieces, one a thread. A thread starts on its own
 // share, the columns it had in the generation before and still has in its cache, and then
 // takes what is left of the others' one piece at a time.
-class PieceShares {
-public:
+struct PieceShares {
     PieceShares(int count, int threads)
         : m_count(count)
         , m_threads(threads)
@@ -72,7 +71,6 @@ public:
         }
     }
 
-private:
     struct alignas(64) Share {
         std::atomic<int> next;
         int end;
