@@ -1,5 +1,6 @@
 #include "MachineLoad.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
