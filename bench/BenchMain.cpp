@@ -1,9 +1,11 @@
 // tessarel_bench: the performance targets of the step, the transforms, the files and the paint.
 //
-//   tessarel_bench [--quick] [--table FILE] [Google Benchmark flags, e.g. --benchmark_repetitions=3]
+//   tessarel_bench [--quick] [--load] [--table FILE] [Google Benchmark flags, e.g. --benchmark_repetitions=3]
 //       runs the benchmarks, then prints every target as MET or MISSED and the Markdown table of
 //       the run (the machine, its load, the date; each figure's median and spread), also into
-//       FILE with --table; --quick leaves out the 16384^2 grids.
+//       FILE with --table; --quick leaves out the 16384^2 grids; --load runs them beside a
+//       second process that keeps every core busy (MachineLoad.h), and adds the targets of the
+//       step on a loaded machine.
 //   tessarel_bench --soup W H GENERATIONS THREADS [DEPTH]
 //       times Evolve(GENERATIONS) of a W x H 50% soup (Torus, B3/S23) and prints the seconds
 //       and cell updates per second (used by compare_golly.sh); THREADS and DEPTH 0: automatic.
@@ -13,6 +15,7 @@
 //   tessarel_bench --soup-rle W H FILE
 //       writes the same kind of soup as an RLE pattern for bgolly.
 #include "BenchSupport.h"
+#include "MachineLoad.h"
 
 #include "StepConfig.h"
 
@@ -127,6 +130,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             Options().quick = true;
+        else if (std::strcmp(argv[i], "--load") == 0)
+            Options().load = true;
         else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc)
             tablePath = argv[++i];
         else
@@ -147,9 +152,13 @@ int main(int argc, char** argv)
     RegisterPaintBenchmarks();
     RegisterUndoBenchmarks();
     const double loadBefore = LoadAverage();
+    if (Options().load && !StartMachineLoad())
+        return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // The figures are taken; bgolly's runs beside them in the summary go without the load.
+    StopMachineLoad();
 
     std::printf("\nTargets (%d cores, step path %s):\n", StepCoreCount(), StepPathName(CurrentStepPath()));
     bool all = ReportStepTargets();

@@ -258,6 +258,10 @@ void PrintTable(std::FILE* f, double loadBefore)
         "first, then the smallest..largest repetition).\n\n",
         date, std::thread::hardware_concurrency(), ProcField("/proc/cpuinfo", "model name").c_str(),
         memoryGiB, loadBefore, LoadAverage(), g_repetitions, g_repetitions == 1 ? "" : "s");
+    if (Options().load)
+        std::fprintf(f,
+            "With `--load`: a second process spun one thread per core at normal priority all through "
+            "the benchmarks (the load average above includes it).\n\n");
     std::fprintf(f, "| measure | median | spread | target | |\n|---|---|---|---|---|\n");
     for (const Row& row : g_rows)
         std::fprintf(f, "| %s | %s | %s | %s | %s |\n", row.measure.c_str(), row.median.c_str(),

@@ -12,6 +12,7 @@
 
 struct BenchOptions {
     bool quick = false; // the smaller sizes only
+    bool load = false; // beside a process that keeps every core busy
 };
 BenchOptions& Options();
 

@@ -408,6 +408,12 @@ bool ReportSparseTargets()
                 "95%%)",
                 size, generations, 100 * a / b, a);
             all &= Target(a >= 0.95 * b, line);
+            // One cell update moves a byte in and a byte out, as a copy of the buffer does.
+            const std::string s = std::to_string(size);
+            if (const Measured bound = RateRatio(DenseName(true, size, generations), "copy/tall/" + s))
+                Info("all cores, " + s + "² soup, " + std::to_string(generations)
+                        + " generations, automatic, % of the copy bound",
+                    Scaled(bound, 100), "%.0f%%");
         }
     }
     return all;

@@ -109,7 +109,7 @@ void RegisterStepBenchmarks()
                 },
                 [bytes] { Buffers(bytes); });
         }
-        if (size < 4096)
+        if (size < 1024)
             continue;
         for (const int threads : { 1, 2, 0 }) {
             for (const int depth : { 1, 0 }) {
@@ -170,5 +170,18 @@ bool ReportStepTargets()
     if (const Measured blocked = RateRatio("evolve8/avx2/" + tall + "/" + big, "copy/" + tall + "/" + big))
         all &= Target(
             cores + "Evolve(8), % of the copy bound", Scaled(blocked, 100), "%.0f%%", Goal::AtLeast, 150);
+    // Beside a process that keeps every core busy, each thread of the step loses its core now
+    // and then: a generation must wait no longer for it than the two threads' step takes.
+    if (Options().load) {
+        for (const int size : { 1024, 4096, 16384 }) {
+            const std::string s = std::to_string(size);
+            if (const Measured one = RateRatio("step/avx2/" + tall + "/" + s, "step/avx2/t2/" + s))
+                all &= Target("loaded, all cores at " + s + "², one generation, × two cores", one, "%.2f×",
+                    Goal::AtLeast, 1);
+            if (const Measured eight = RateRatio("evolve8/avx2/" + tall + "/" + s, "evolve8/avx2/t2/" + s))
+                all &= Target("loaded, all cores at " + s + "², Evolve(8), × two cores", eight, "%.2f×",
+                    Goal::AtLeast, 1);
+        }
+    }
     return all;
 }

@@ -29,12 +29,12 @@ struct CountedPass {
     bool fused;
     bool countWalls; // else the caller knows them
     int band;
-    Part parts[kMaxStepThreads];
+    Part parts[kMaxStepThreads] {};
 
     void Run(int t, int x0, int x1)
     {
+        // A thread may get several ranges: their counts add up.
         StepCensus& census = parts[t].census;
-        census = StepCensus {};
 #if defined(TESSAREL_X86_PATHS)
         if (fused) {
             StepCensusColumnsAvx2(span, *tables, x0, x1, CensusKeys(), ColumnKeys(), countWalls, census);
@@ -66,6 +66,9 @@ struct CountedPass {
 GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
 {
     // Sparse or dense as Evolve would choose for this generation.
+    StepTables tables;
+    MakeStepTables(m_born, m_survive, tables);
+    const StepPlan plan = PlanStep(m_width, m_height, m_topology, 1);
     m_activity.Prepare(m_width, m_height, m_topology, m_born, m_survive);
     const StepSparse sparse = StepSparseSetting();
     const bool denseOnly
@@ -73,15 +76,13 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
     if (denseOnly
         || (sparse == StepSparse::Auto
             && m_activity.PreferDense(
-                PlanStep(m_width, m_height, m_topology, 1).threads, StepThreadSetting()))) {
+                plan.threads, StepThreadSetting(), m_cells, tables, plan.tileKernels))) {
         const GridCensus census = EvolveCountedDense(current);
         m_activity.DenseDone(1);
         return census;
     }
-    StepTables tables;
-    MakeStepTables(m_born, m_survive, tables);
-    const StepCounts counts = m_activity.Step(m_cells, m_work, tables,
-        PlanStep(m_width, m_height, m_topology, 1).tileKernels, StepThreadSetting(), true);
+    const StepCounts counts
+        = m_activity.Step(m_cells, m_work, tables, plan.tileKernels, StepThreadSetting(), true);
     Swap(m_cells, m_work);
     GridCensus census;
     census.newborn = m_activity.NewbornCount();
@@ -101,7 +102,7 @@ GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
     MakeStepTables(m_born, m_survive, tables);
     const StepPlan plan = PlanStep(m_width, m_height, m_topology, 1);
     const int threads = std::max(1, plan.threads);
-    CountedPass pass;
+    CountedPass pass {};
     pass.span = { m_cells.Data(), m_work.Data(), m_cells.Stride(), m_height };
     pass.tables = &tables;
     pass.kernel = plan.kernel;

@@ -43,7 +43,9 @@ std::int64_t CCellGrid::Evolve(std::int64_t steps, CEvolvePoller* pPoller)
     std::int64_t done = 0;
     while (done < steps) {
         if (!denseOnly
-            && (sparse == StepSparse::Always || !m_activity.PreferDense(plan.threads, StepThreadSetting()))) {
+            && (sparse == StepSparse::Always
+                || !m_activity.PreferDense(
+                    plan.threads, StepThreadSetting(), m_cells, tables, plan.tileKernels))) {
             counts = m_activity.Step(m_cells, m_work, tables, plan.tileKernels, StepThreadSetting());
             Swap(m_cells, m_work);
             ++done;

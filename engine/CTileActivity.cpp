@@ -3,6 +3,7 @@
 #include "CThreadPool.h"
 #include "StepConfig.h"
 #include "StepScheduler.h"
+#include "TileSample.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,11 +17,21 @@ namespace {
 constexpr double kDenseShare = 0.5;
 // What a cell costs in a tile against the dense step, on one thread.
 constexpr double kTileCost = 2.0;
-// Generations the dense step runs before the tiles are looked at again: two generations
-// compute every tile, so the look costs a few per cent of a dense run. Each look that finds
-// the grid still dense doubles the run, up to the largest.
+// Generations the dense step runs before the grid is looked at again. Each look that finds the
+// grid still dense doubles the run, up to the largest, which bounds the generations a settling
+// soup stays dense.
 constexpr int kDenseRun = 64;
 constexpr int kMaxDenseRun = 256;
+// The look after a dense run or an edit: a sample of tiles, each some two tiles' worth of the
+// tile step, one in kTilesPerSample of the grid's, so that it costs a per cent of 100 dense
+// generations at most even on a small grid (and on one thread). A share of tiles that
+// change both ways this far above kDenseShare (which it bounds from below: each of them is
+// computed next) keeps the grid dense without the tracked generations, which cost some three
+// dense generations each; anything less is left to them.
+constexpr int kTilesPerSample = 128;
+constexpr int kFewestSamples = 8;
+constexpr int kMostSamples = 64;
+constexpr double kSampledDenseShare = 0.75;
 // The fewest tiles an automatic thread is woken for (some 5 microseconds of work): on fewer,
 // waking it and the tiles' cells moving between the cores' caches cost more than it saves.
 constexpr int kTilesPerThread = 8;
@@ -142,33 +153,50 @@ void CTileActivity::BuildRingReaders()
         m_sourceStart[static_cast<std::size_t>(t) + 1] += m_sourceStart[static_cast<std::size_t>(t)];
 }
 
-bool CTileActivity::PreferDense(int denseThreads, int threads) const
+bool CTileActivity::PreferDense(int denseThreads, int threads, const CellBuffer& cells,
+    const StepTables& tables, const TileKernels& kernels)
 {
     if (m_denseLeft > 0)
         return true;
+    if (!m_known) {
+        const int samples = static_cast<int>(
+            std::clamp<std::int64_t>(TileCount() / kTilesPerSample, kFewestSamples, kMostSamples));
+        const TileSample sample = SampleTiles(cells, tables, kernels.tile, kTileSize, samples, m_looks++);
+        // Too few tiles away from the edges to judge by: the grid is small, the tiles cheap.
+        if (sample.tiles < kFewestSamples
+            || sample.changing < kSampledDenseShare * static_cast<double>(sample.tiles))
+            return false;
+        StartDenseRun();
+        return true;
+    }
     // Until two generations have been looked at, the share is not known.
-    if (!m_known || m_twoBackUnknown)
+    if (m_twoBackUnknown)
         return false;
     // A cell of a tile costs some kTileCost cells of the dense step, which also has all its
     // threads where the tiles may have fewer.
     const std::int64_t next = NextTiles();
     // So many tiles go all at once, down the columns, at the tiles' cost on the dense threads.
-    if (static_cast<double>(next) > kDenseShare * static_cast<double>(TileCount()))
-        return true;
-    const double tileCells = static_cast<double>(m_width) * m_height / static_cast<double>(TileCount());
-    const double sparse
-        = static_cast<double>(next) * tileCells * kTileCost / Parts(threads, static_cast<int>(next));
-    const double dense = static_cast<double>(m_width) * m_height / std::max(denseThreads, 1);
-    return sparse > dense;
+    bool dense = static_cast<double>(next) > kDenseShare * static_cast<double>(TileCount());
+    if (!dense) {
+        const double tileCells = static_cast<double>(m_width) * m_height / static_cast<double>(TileCount());
+        const double sparse
+            = static_cast<double>(next) * tileCells * kTileCost / Parts(threads, static_cast<int>(next));
+        dense = sparse > static_cast<double>(m_width) * m_height / std::max(denseThreads, 1);
+    }
+    if (dense)
+        StartDenseRun();
+    return dense;
+}
+
+void CTileActivity::StartDenseRun()
+{
+    m_denseLeft = m_denseRun;
+    m_denseRun = std::min(2 * m_denseRun, kMaxDenseRun);
 }
 
 void CTileActivity::DenseDone(int generations)
 {
-    if (m_denseLeft <= 0) {
-        m_denseLeft = m_denseRun;
-        m_denseRun = std::min(2 * m_denseRun, kMaxDenseRun);
-    }
-    m_denseLeft -= generations;
+    m_denseLeft = std::max(m_denseLeft - generations, 0);
     m_known = false;
     m_censusKnown = false;
 }

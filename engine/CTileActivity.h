@@ -60,10 +60,14 @@ public:
     std::int64_t NewbornCount() const { return m_newborn[m_phase]; }
     std::uint64_t HashSum() const { return m_hashSum[m_phase]; }
 
-    // Whether the dense step (on denseThreads threads) should run the next generations: decided
-    // from the tiles the next Step would compute, on the threads it would use (`threads` as in
-    // Step). A dense run of a few generations is recorded with DenseDone.
-    bool PreferDense(int denseThreads, int threads) const;
+    // Whether the dense step (on denseThreads threads) should run the next generations, `cells`
+    // being the source of the next: decided from the tiles the next Step would compute, on the
+    // threads it would use (`threads` as in Step); with nothing known (after an edit or a dense
+    // run), from a sample of tiles stepped apart from the grid (TileSample.h), which starts a
+    // new dense run when the grid is clearly dense and else leaves the choice to the tracked
+    // tiles. The dense generations are recorded with DenseDone.
+    bool PreferDense(int denseThreads, int threads, const CellBuffer& cells, const StepTables& tables,
+        const TileKernels& kernels);
     void DenseDone(int generations);
 
     // For tests and benchmarks: the tiles the last Step computed, and the tiles the next would.
@@ -91,6 +95,7 @@ private:
     };
 
     Bounds BoundsOf(int tile) const;
+    void StartDenseRun();
     void BuildRingReaders();
     void StepAll(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
@@ -144,6 +149,7 @@ private:
     int m_phase = 0; // the tally index of the source buffer's cells
     int m_denseLeft = 0; // generations the dense step still runs before the next look
     int m_denseRun = 64; // the length of the next dense run
+    std::uint64_t m_looks = 0; // samples taken, which picks the next sample's tiles
     std::int64_t m_computedCount = 0;
 
     // Per tile, index tx * m_tilesY + ty: what changed in its last generation (TileCounts'

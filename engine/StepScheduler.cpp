@@ -5,6 +5,7 @@
 #include "StepConfig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -22,8 +23,63 @@ constexpr std::int64_t kBlockedCells = std::int64_t { 1 } << 22;
 constexpr std::int64_t kBlockBytes = 384 * 1024;
 constexpr int kMaxAutoDepth = 8;
 
+// The columns go out in pieces: a thread that loses its core to another program holds up the
+// generation by the piece it is on, not by a whole share. Pieces of a single generation hold at
+// least this many cells (some 10 microseconds of work, against one shared counter step), and
+// at most so many go to a thread.
+constexpr std::int64_t kCellsPerPiece = std::int64_t { 1 } << 17;
+constexpr int kMostPiecesPerThread = 8;
+// A blocked pass leaves a triangle at every boundary between pieces for its second phase,
+// whose columns come from memory once more: fewer, wider pieces.
+constexpr int kBlockedPiecesPerThread = 4;
+
 struct alignas(64) ThreadCounts {
     StepCounts counts;
+};
+
+// Pieces 0..count-1 in shares of consecutive pieces, one a thread. A thread starts on its own
+// share, the columns it had in the generation before and still has in its cache, and then
+// takes what is left of the others' one piece at a time.
+struct PieceShares {
+    PieceShares(int count, int threads)
+        : m_count(count)
+        , m_threads(threads)
+    {
+        Reset();
+    }
+
+    // Every piece is to be done again.
+    void Reset()
+    {
+        for (int t = 0; t < m_threads; ++t) {
+            m_shares[t].next.store(FirstOf(t), std::memory_order_relaxed);
+            m_shares[t].end = FirstOf(t + 1);
+        }
+    }
+
+    // Runs fn(piece) for the pieces thread t gets, until none is left.
+    template <typename Fn> void Run(int t, Fn fn)
+    {
+        for (int k = 0; k < m_threads; ++k) {
+            Share& share = m_shares[(t + k) % m_threads];
+            for (;;) {
+                const int piece = share.next.fetch_add(1, std::memory_order_relaxed);
+                if (piece >= share.end)
+                    break;
+                fn(piece);
+            }
+        }
+    }
+
+    struct alignas(64) Share {
+        std::atomic<int> next;
+        int end;
+    };
+    int FirstOf(int t) const { return static_cast<int>(static_cast<std::int64_t>(m_count) * t / m_threads); }
+
+    int m_count;
+    int m_threads;
+    Share m_shares[kMaxStepThreads];
 };
 
 StepKernelFn KernelFor(StepPath path)
@@ -70,11 +126,12 @@ StepCounts Sum(const ThreadCounts* counts, int threads)
 
 // A blocked pass. Generation g lives in buffer g % 2, so generation g of a column overwrites
 // generation g - 2 of it, which nothing needs any more once generation g - 1 of its neighbours
-// is done. Phase A: each thread runs a wavefront over its range, generation g of column
-// x - g + 1 right after generation g - 1 of column x - g + 2, shrinking by one column on each
-// side per generation (a trapezoid). Phase B, after all of A: each thread fills the triangle
-// left over at its right boundary, generation by generation; the last thread's boundary is the
-// grid's edge, where the border ring joins the two sides.
+// is done. Phase A: a wavefront over each piece of columns, generation g of column x - g + 1
+// right after generation g - 1 of column x - g + 2, shrinking by one column on each side per
+// generation (a trapezoid). Phase B, after all of A: the triangle left over at each piece's
+// right boundary, generation by generation; the last piece's boundary is the grid's edge, where
+// the border ring joins the two sides. The pieces of a phase are independent, so any thread
+// may take any of them; a piece at least 2 * depth columns wide keeps the triangles apart.
 // A topology whose up-down join flips never comes here: that join pairs column x with column
 // W - 1 - x, in another thread's range and at another point of the wavefront.
 struct BlockedPass {
@@ -83,11 +140,10 @@ struct BlockedPass {
     int width;
     int height;
     int depth;
-    int threads;
+    int pieces;
     TopologyEdges edges;
     StepKernelFn kernel;
     const StepTables* tables;
-    ThreadCounts* counts;
 
     void Column(int g, int x, StepCounts& total) const
     {
@@ -126,11 +182,10 @@ struct BlockedPass {
         }
     }
 
-    void Trapezoid(int t) const
+    void Trapezoid(int p, StepCounts& total) const
     {
-        const int x0 = FirstColumn(width, threads, t);
-        const int x1 = FirstColumn(width, threads, t + 1);
-        StepCounts& total = counts[t].counts;
+        const int x0 = FirstColumn(width, pieces, p);
+        const int x1 = FirstColumn(width, pieces, p + 1);
         for (int x = x0; x < x1 + depth - 1; ++x) {
             for (int g = 1; g <= depth; ++g) {
                 const int c = x - g + 1;
@@ -140,10 +195,9 @@ struct BlockedPass {
         }
     }
 
-    void Triangle(int t) const
+    void Triangle(int p, StepCounts& total) const
     {
-        const int b = FirstColumn(width, threads, t + 1);
-        StepCounts& total = counts[t].counts;
+        const int b = FirstColumn(width, pieces, p + 1);
         for (int g = 2; g <= depth; ++g) {
             if (b == width) {
                 if (edges.joinsLeftRight)
@@ -331,34 +385,50 @@ StepPlan PlanStep(int width, int height, Topology topology, int steps)
     return plan;
 }
 
+int StepPieces(int width, int height, int threads, int depth)
+{
+    if (threads <= 1)
+        return 1;
+    if (depth >= 2) // PlanStep leaves every thread's range 2 * depth columns at least
+        return std::max(threads, std::min(threads * kBlockedPiecesPerThread, width / (2 * depth)));
+    const std::int64_t cells = static_cast<std::int64_t>(width) * height;
+    const std::int64_t most = std::min<std::int64_t>({ cells / kCellsPerPiece, width / kMinColumnsPerThread,
+        std::int64_t { threads } * kMostPiecesPerThread });
+    return static_cast<int>(std::max<std::int64_t>(most, threads));
+}
+
 void StepRangesWithRing(CellBuffer& src, Topology topology, int threads, RangeStepFn step, void* context)
 {
     const int width = src.Width();
+    const int height = src.Height();
     threads = std::max(threads, 1);
     if (threads == 1) {
         FillRing(src, topology);
         step(context, 0, 0, width);
         return;
     }
-    // The ring rows of the first and last column of every range, which the neighbouring range's
-    // kernel reads too; each thread fills the rest of its own.
-    for (int t = 0; t < threads; ++t) {
-        const int x0 = FirstColumn(width, threads, t);
-        const int x1 = FirstColumn(width, threads, t + 1);
+    const int pieces = StepPieces(width, height, threads, 1);
+    // The ring rows of the first and last column of every piece, which the neighbouring piece's
+    // kernel reads too; each piece fills the rest of its own.
+    for (int p = 0; p < pieces; ++p) {
+        const int x0 = FirstColumn(width, pieces, p);
+        const int x1 = FirstColumn(width, pieces, p + 1);
         FillRingRows(src, topology, x0, x0 + 1);
         FillRingRows(src, topology, std::max(x1 - 1, x0 + 1), x1);
     }
-    auto job = [&](int t) {
-        const int x0 = FirstColumn(width, threads, t);
-        const int x1 = FirstColumn(width, threads, t + 1);
-        // Only the first and the last thread read a ring column.
-        if (t == 0)
+    PieceShares shares(pieces, threads);
+    auto piece = [&](int p, int t) {
+        const int x0 = FirstColumn(width, pieces, p);
+        const int x1 = FirstColumn(width, pieces, p + 1);
+        // Only the first and the last piece read a ring column.
+        if (p == 0)
             FillRingColumn(src, topology, RingSide::Left);
-        if (t == threads - 1)
+        if (p == pieces - 1)
             FillRingColumn(src, topology, RingSide::Right);
         FillRingRows(src, topology, x0 + 1, x1 - 1);
         step(context, t, x0, x1);
     };
+    auto job = [&](int t) { shares.Run(t, [&](int p) { piece(p, t); }); };
     CThreadPool::Shared().Run(threads, job);
 }
 
@@ -369,9 +439,9 @@ StepCounts StepAllWithRing(
         StepSpan span;
         const StepTables* tables;
         StepKernelFn kernel;
-        ThreadCounts counts[kMaxStepThreads]; // each part writes its own
+        ThreadCounts counts[kMaxStepThreads]; // each thread adds up its own pieces'
     };
-    Pass pass;
+    Pass pass {};
     pass.span = { src.Data(), dst.Data(), src.Stride(), src.Height() };
     pass.tables = &tables;
     pass.kernel = plan.kernel;
@@ -380,7 +450,9 @@ StepCounts StepAllWithRing(
         src, topology, threads,
         [](void* context, int t, int x0, int x1) {
             Pass& p = *static_cast<Pass*>(context);
-            p.counts[t].counts = p.kernel(p.span, *p.tables, x0, x1);
+            const StepCounts c = p.kernel(p.span, *p.tables, x0, x1);
+            p.counts[t].counts.live += c.live;
+            p.counts[t].counts.nonWall += c.nonWall;
         },
         &pass);
     return Sum(pass.counts, threads);
@@ -391,6 +463,8 @@ StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, c
 {
     const std::size_t stride = cells.Stride();
     const int width = cells.Width();
+    const int threads = std::max(plan.threads, 1);
+    const int pieces = StepPieces(width, cells.Height(), threads, depth);
     ThreadCounts counts[kMaxStepThreads] {};
     const BlockedPass pass {
         { cells.Data(), work.Data() },
@@ -398,19 +472,20 @@ StepCounts StepBlocked(CellBuffer& cells, CellBuffer& work, Topology topology, c
         width,
         cells.Height(),
         depth,
-        plan.threads,
+        pieces,
         EdgesOf(topology),
         plan.kernel,
         &tables,
-        counts,
     };
     // Where the sides are not joined the ring columns stay Empty, in both buffers.
     std::memset(work.Data(), Empty, stride);
     std::memset(work.Data() + static_cast<std::size_t>(width + 1) * stride, Empty, stride);
 
-    auto trapezoids = [&](int t) { pass.Trapezoid(t); };
-    auto triangles = [&](int t) { pass.Triangle(t); };
-    CThreadPool::Shared().Run(plan.threads, trapezoids);
-    CThreadPool::Shared().Run(plan.threads, triangles);
-    return Sum(counts, plan.threads);
+    PieceShares shares(pieces, threads);
+    auto trapezoids = [&](int t) { shares.Run(t, [&](int p) { pass.Trapezoid(p, counts[t].counts); }); };
+    auto triangles = [&](int t) { shares.Run(t, [&](int p) { pass.Triangle(p, counts[t].counts); }); };
+    CThreadPool::Shared().Run(threads, trapezoids);
+    shares.Reset();
+    CThreadPool::Shared().Run(threads, triangles);
+    return Sum(counts, threads);
 }

@@ -34,15 +34,20 @@ bool RingSource(int width, int height, const TopologyEdges& edges, int x, int y,
 // Fills the ring cells that a kernel over columns x0..x1-1, rows y0..y1-1 reads, and no others.
 void FillRingAround(CellBuffer& buffer, Topology topology, int x0, int x1, int y0, int y1);
 
-// One generation of `src` into `dst`, border ring included, on plan.threads threads: each fills
-// the ring cells of its own columns, so that they stay in its cache, and then steps them. The
-// result is the same as FillRing, then the kernel over every column.
+// The pieces of columns that a pass of `depth` generations (1: a single one) on `threads`
+// threads hands out: on a large grid several a thread, so that a thread that loses its core
+// holds up the pass by one piece. Each thread starts on a share of its own.
+int StepPieces(int width, int height, int threads, int depth);
+
+// One generation of `src` into `dst`, border ring included, on plan.threads threads: each piece
+// fills the ring cells of its own columns, so that they stay in the cache of the thread that
+// steps them. The result is the same as FillRing, then the kernel over every column.
 StepCounts StepAllWithRing(
     CellBuffer& src, CellBuffer& dst, Topology topology, const StepTables& tables, const StepPlan& plan);
 
-// The same pass for any work on the columns: on `threads` threads, each fills the ring cells of
-// its own columns and then calls step(context, part, x0, x1) for them (part 0..threads-1; the
-// ranges are StepAllWithRing's).
+// The same pass for any work on the columns: on `threads` threads, the columns in StepAllWithRing's
+// pieces, each piece's ring cells filled and then step(context, thread, x0, x1) called for it
+// (thread 0..threads-1; a thread may get several pieces, one after another).
 using RangeStepFn = void (*)(void* context, int part, int x0, int x1);
 void StepRangesWithRing(CellBuffer& src, Topology topology, int threads, RangeStepFn step, void* context);
 

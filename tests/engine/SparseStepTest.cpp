@@ -350,3 +350,51 @@ INSTANTIATE_TEST_SUITE_P(Settings, SparseStep,
         Setting { StepSparse::Always, 2, StepPath::Plain },
         Setting { StepSparse::Always, 1, StepPath::Ssse3 }),
     SettingName);
+
+// The automatic choice without tracked tiles: a soup goes dense on the sample alone, without a
+// generation through the tiles; emptied in the middle of its first dense run (edits with SetCell
+// do not end it), the grid is tracked again when the run ends and found standing still; gliders
+// written through the columns, which forget the tiles, are tracked at once and stay sparse.
+TEST(SparseStepChoice, SampleSendsSoupsDenseAndTheRestToTheTiles)
+{
+    SetStepSparse(StepSparse::Auto);
+    CCellGrid g;
+    g.Resize(512, 512);
+    g.m_topology = Torus;
+    std::srand(4);
+    g.FillRandom(50);
+    auto reference = CopyGrid(g);
+    g.Evolve(10);
+    ReferenceEvolve(*reference, 10);
+    ASSERT_EQ(GridDifference(*reference, g), "");
+    EXPECT_EQ(g.Activity().ComputedTiles(), 0);
+
+    for (int x = 0; x < 512; ++x)
+        for (int y = 0; y < 512; ++y)
+            g.SetCell(x, y, Empty);
+    reference = CopyGrid(g);
+    // The first dense run is 64 generations long; then two tracked ones.
+    int done = 0;
+    while (done < 200 && !(g.Activity().ComputedTiles() == 0 && g.Activity().NextTiles() == 0)) {
+        g.Evolve(1);
+        ++done;
+    }
+    EXPECT_EQ(done, 64 - 10 + 2) << "when the sparse step took over";
+    ReferenceEvolve(*reference, done);
+    ASSERT_EQ(GridDifference(*reference, g), "");
+
+    for (int x = 100; x < 500; x += 100) {
+        g.Column(x)[10] = Newborn;
+        g.Column(x + 1)[11] = Newborn;
+        g.Column(x - 1)[12] = Newborn;
+        g.Column(x)[12] = Newborn;
+        g.Column(x + 1)[12] = Newborn;
+    }
+    reference = CopyGrid(g);
+    for (int i = 0; i < 20; ++i) {
+        g.Evolve(1);
+        EXPECT_LE(g.Activity().ComputedTiles(), i == 0 ? g.Activity().TileCount() : 16) << i;
+    }
+    ReferenceEvolve(*reference, 20);
+    EXPECT_EQ(GridDifference(*reference, g), "");
+}

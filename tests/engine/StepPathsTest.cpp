@@ -2,6 +2,7 @@
 // pass depth: random grids of odd sizes, every topology, random rules, walls and wall-life.
 #include "ReferenceStep.h"
 #include "StepConfig.h"
+#include "StepScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,48 @@ TEST(StepAutomaticTest, LargeGridMatchesReference)
     ReferenceEvolve(*expected, 11);
     grid->Evolve(11);
     EXPECT_EQ(GridDifference(*expected, *grid), "");
+}
+
+// Large grids go out in more pieces of columns than there are threads, which the threads take
+// as they come free: uneven pieces of odd widths, single generations and blocked passes (down to
+// pieces of 2 * depth columns), every topology, one thread against several.
+TEST(StepPiecesTest, MorePiecesThanThreadsMatchReference)
+{
+    const struct {
+        int width, height, threads, depth;
+    } cases[] = {
+        { 701, 613, 2, 1 },
+        { 1203, 900, 7, 1 },
+        { 1100, 1001, 3, 1 },
+        { 997, 300, 2, 8 },
+        { 331, 257, 3, 5 },
+        { 64, 120, 2, 4 },
+    };
+    SetStepSparse(StepSparse::Off);
+    std::mt19937 rng(21);
+    for (const auto& c : cases) {
+        ASSERT_GT(StepPieces(c.width, c.height, c.threads, c.depth), c.threads)
+            << c.width << " x " << c.height;
+        for (int topology = 0; topology < kTopologyCount; ++topology) {
+            RandomGridParams params = ShapeParams(c.width, c.height, topology);
+            params.randomRule = false;
+            auto grid = MakeRandomGrid(rng, params);
+            auto expected = CopyGrid(*grid);
+            ReferenceEvolve(*expected, 9);
+            for (const int threads : { c.threads, 1 }) {
+                SetStepThreads(threads);
+                SetStepBlockDepth(c.depth);
+                auto actual = CopyGrid(*grid);
+                actual->Evolve(9);
+                EXPECT_EQ(GridDifference(*expected, *actual), "")
+                    << c.width << " x " << c.height << " on " << threads << " threads, depth " << c.depth
+                    << ", topology " << topology;
+            }
+        }
+    }
+    SetStepSparse(StepSparse::Auto);
+    SetStepThreads(0);
+    SetStepBlockDepth(0);
 }
 
 // Grids stepped on two threads at once share the pool; each must still get its own result.
