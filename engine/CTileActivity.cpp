@@ -29,7 +29,7 @@ constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
 constexpr std::uint16_t kChangedAllTwoBack = kChangedAllSinceLast * kChangedSinceTwoBack;
 
-int TilesAlong(int cells) { return std::max(1, cells / CTileActivity::kTileSize); }
+int TilesAlong(int cells, int size) { return std::max(1, cells / size); }
 
 } // namespace
 
@@ -51,8 +51,8 @@ void CTileActivity::Prepare(
     m_width = width;
     m_height = height;
     m_topology = topology;
-    m_tilesX = TilesAlong(width);
-    m_tilesY = TilesAlong(height);
+    m_tilesX = TilesAlong(width, kTileWidth);
+    m_tilesY = TilesAlong(height, kTileHeight);
     const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
     m_flags.assign(tiles, 0);
     m_marks.assign(tiles, 0);
@@ -67,7 +67,7 @@ void CTileActivity::Prepare(
     m_results.resize(tiles);
     m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
     for (int ty = 0; ty <= m_tilesY; ++ty)
-        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
+        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileHeight;
     BuildRingReaders();
     m_shaped = true;
 }
@@ -76,8 +76,8 @@ CTileActivity::Bounds CTileActivity::BoundsOf(int tile) const
 {
     const int tx = tile / m_tilesY;
     const int ty = tile % m_tilesY;
-    return { tx * kTileSize, tx == m_tilesX - 1 ? m_width : (tx + 1) * kTileSize, ty * kTileSize,
-        ty == m_tilesY - 1 ? m_height : (ty + 1) * kTileSize };
+    return { tx * kTileWidth, tx == m_tilesX - 1 ? m_width : (tx + 1) * kTileWidth, ty * kTileHeight,
+        ty == m_tilesY - 1 ? m_height : (ty + 1) * kTileHeight };
 }
 
 void CTileActivity::BuildRingReaders()
@@ -86,7 +86,7 @@ void CTileActivity::BuildRingReaders()
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     const TopologyEdges& edges = EdgesOf(m_topology);
     const auto tileOf = [&](int x, int y) {
-        return std::min(x / kTileSize, m_tilesX - 1) * m_tilesY + std::min(y / kTileSize, m_tilesY - 1);
+        return std::min(x / kTileWidth, m_tilesX - 1) * m_tilesY + std::min(y / kTileHeight, m_tilesY - 1);
     };
     const auto add = [&](int reader, int x, int y) {
         int sx = 0;
@@ -244,8 +244,8 @@ void CTileActivity::RunAllTiles(
             const int tx = next.fetch_add(1, std::memory_order_relaxed);
             if (tx >= m_tilesX)
                 return;
-            const int x0 = tx * kTileSize;
-            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileSize;
+            const int x0 = tx * kTileWidth;
+            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileWidth;
             TileCounts* out
                 = m_results.data() + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
             if (kernels.column) {
@@ -359,9 +359,9 @@ void CTileActivity::MarkFrom(int s, std::uint16_t f)
 
 void CTileActivity::Touch(int x, int y, std::uint8_t before, std::uint8_t after)
 {
-    const std::size_t tile
-        = static_cast<std::size_t>(std::min(x / kTileSize, m_tilesX - 1)) * static_cast<std::size_t>(m_tilesY)
-        + static_cast<std::size_t>(std::min(y / kTileSize, m_tilesY - 1));
+    const std::size_t tile = static_cast<std::size_t>(std::min(x / kTileWidth, m_tilesX - 1))
+            * static_cast<std::size_t>(m_tilesY)
+        + static_cast<std::size_t>(std::min(y / kTileHeight, m_tilesY - 1));
     const auto live = [](std::uint8_t s) { return s == Newborn || s == Survivor ? 1 : 0; };
     const auto nonWall = [](std::uint8_t s) { return s <= Survivor ? 1 : 0; };
     TileTally& tally = m_tally[tile];

@@ -21,7 +21,10 @@
 
 class CTileActivity {
 public:
-    static constexpr int kTileSize = 64;
+    // Narrow, so that a thin diagonal stream of gliders computes few cells; 64 rows, so that the
+    // census's sums per 64 rows of a tile add up.
+    static constexpr int kTileWidth = 32;
+    static constexpr int kTileHeight = 64;
 
     // Also ends a dense run: the cells the choice was made on are gone.
     void Invalidate()
