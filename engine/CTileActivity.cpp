@@ -21,9 +21,10 @@ constexpr double kTileCost = 2.0;
 // the grid still dense doubles the run, up to the largest.
 constexpr int kDenseRun = 64;
 constexpr int kMaxDenseRun = 256;
-// The fewest tiles an automatic thread is woken for (some 5 microseconds of work): on fewer,
-// waking it and the tiles' cells moving between the cores' caches cost more than it saves.
-constexpr int kTilesPerThread = 8;
+// The fewest tiles an automatic thread is woken for (some 10 microseconds of work): on fewer,
+// waking it, waiting for the slowest and the tiles' cells moving between the cores' caches
+// cost more than it saves, the more so on a busy machine.
+constexpr int kTilesPerThread = 32;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
