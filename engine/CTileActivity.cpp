@@ -96,10 +96,12 @@ void CTileActivity::BuildRingReaders()
             pairs.emplace_back(tileOf(sx, sy), reader);
     };
     const int tiles = m_tilesX * m_tilesY;
+    m_edgeTiles.clear();
     for (int t = 0; t < tiles; ++t) {
         const Bounds b = BoundsOf(t);
         if (b.x0 > 0 && b.x1 < m_width && b.y0 > 0 && b.y1 < m_height)
             continue;
+        m_edgeTiles.push_back(t);
         for (int y = b.y0 - 1; y <= b.y1; ++y) {
             if (b.x0 == 0)
                 add(t, -1, y);
@@ -115,28 +117,41 @@ void CTileActivity::BuildRingReaders()
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    m_ringStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    // Both lists are indexed by the tile's place among the edge tiles: every ring cell lies next
+    // to an edge tile and copies a cell of one.
+    const std::size_t edgeTiles = m_edgeTiles.size();
+    m_ringStart.assign(edgeTiles + 1, 0);
     m_ringReaders.clear();
     m_ringReaders.reserve(pairs.size());
     for (const auto& [source, reader] : pairs) {
-        ++m_ringStart[static_cast<std::size_t>(source) + 1];
+        ++m_ringStart[static_cast<std::size_t>(EdgeIndex(source)) + 1];
         m_ringReaders.push_back(reader);
     }
-    for (int t = 0; t < tiles; ++t)
-        m_ringStart[static_cast<std::size_t>(t) + 1] += m_ringStart[static_cast<std::size_t>(t)];
+    for (std::size_t e = 0; e < edgeTiles; ++e)
+        m_ringStart[e + 1] += m_ringStart[e];
     // And the other way round: the tiles each tile reads through the ring.
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second < b.second : a.first < b.first;
     });
-    m_sourceStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    m_sourceStart.assign(edgeTiles + 1, 0);
     m_ringSources.clear();
     m_ringSources.reserve(pairs.size());
     for (const auto& [source, reader] : pairs) {
-        ++m_sourceStart[static_cast<std::size_t>(reader) + 1];
+        ++m_sourceStart[static_cast<std::size_t>(EdgeIndex(reader)) + 1];
         m_ringSources.push_back(source);
     }
-    for (int t = 0; t < tiles; ++t)
-        m_sourceStart[static_cast<std::size_t>(t) + 1] += m_sourceStart[static_cast<std::size_t>(t)];
+    for (std::size_t e = 0; e < edgeTiles; ++e)
+        m_sourceStart[e + 1] += m_sourceStart[e];
+}
+
+int CTileActivity::EdgeIndex(int t) const
+{
+    const int tx = t / m_tilesY;
+    const int ty = t % m_tilesY;
+    if (tx > 0 && tx < m_tilesX - 1 && ty > 0 && ty < m_tilesY - 1)
+        return -1;
+    return static_cast<int>(
+        std::lower_bound(m_edgeTiles.begin(), m_edgeTiles.end(), t) - m_edgeTiles.begin());
 }
 
 bool CTileActivity::PreferDense(int denseThreads, int threads) const
@@ -314,7 +329,10 @@ bool CTileActivity::ReadsChangeSinceLast(int t) const
                 return true;
         }
     }
-    const std::size_t reader = static_cast<std::size_t>(t);
+    const int edge = EdgeIndex(t);
+    if (edge < 0)
+        return false;
+    const std::size_t reader = static_cast<std::size_t>(edge);
     for (std::int32_t i = m_sourceStart[reader]; i < m_sourceStart[reader + 1]; ++i)
         if (m_flags[static_cast<std::size_t>(m_ringSources[static_cast<std::size_t>(i)])] & kChangedAny)
             return true;
@@ -352,8 +370,9 @@ void CTileActivity::MarkFrom(int s, std::uint16_t f)
     }
     const std::uint8_t any = static_cast<std::uint8_t>((f & kChangedAny ? kMarkSinceLast : 0)
         | (f & (kChangedAny * kChangedSinceTwoBack) ? kMarkSinceTwoBack : 0));
-    const std::size_t source = static_cast<std::size_t>(s);
-    if (any)
+    const int edge = any ? EdgeIndex(s) : -1;
+    const std::size_t source = static_cast<std::size_t>(edge);
+    if (edge >= 0)
         for (std::int32_t i = m_ringStart[source]; i < m_ringStart[source + 1]; ++i)
             Mark(static_cast<std::size_t>(m_ringReaders[static_cast<std::size_t>(i)]), any);
 }

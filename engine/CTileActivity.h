@@ -78,6 +78,8 @@ private:
 
     Bounds BoundsOf(int tile) const;
     void BuildRingReaders();
+    // The tile's place in m_edgeTiles, or -1 for a tile away from the edges.
+    int EdgeIndex(int t) const;
     void StepAll(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
     void StepMarked(
@@ -137,11 +139,13 @@ private:
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
     std::vector<TileCounts> m_results; // by position in m_compute, or by tile
     std::vector<int> m_bandStart; // the first row of each tile row, and the height
+    // The tiles at the grid's edge, in tile order; e below is a tile's place among them.
+    std::vector<std::int32_t> m_edgeTiles;
     // The tiles that read a tile's cells through the border ring, besides its own 3 x 3
-    // neighbourhood: m_ringReaders[m_ringStart[t]..m_ringStart[t + 1]).
+    // neighbourhood: m_ringReaders[m_ringStart[e]..m_ringStart[e + 1]).
     std::vector<std::int32_t> m_ringStart;
     std::vector<std::int32_t> m_ringReaders;
-    // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[t]..m_sourceStart[t + 1]).
+    // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[e]..m_sourceStart[e + 1]).
     std::vector<std::int32_t> m_sourceStart;
     std::vector<std::int32_t> m_ringSources;
 };
