@@ -1,5 +1,5 @@
 // What the step knows about which parts of a grid change: the grid is cut into tiles of
-// kTileSize x kTileSize cells (the last tile column and row take the remainder, up to twice
+// kTileWidth x kTileHeight cells (the last tile column and row take the remainder, up to twice
 // that), and a generation computed by Step recomputes only the tiles whose neighbourhood (the
 // tile and the one-cell frame around it, across the topology's joins) changed in the last
 // generation, or changed against two generations back. The others already hold their next
