@@ -32,15 +32,16 @@ constexpr int kTilesPerSample = 128;
 constexpr int kFewestSamples = 8;
 constexpr int kMostSamples = 64;
 constexpr double kSampledDenseShare = 0.75;
-// The fewest tiles an automatic thread is woken for (some 5 microseconds of work): on fewer,
-// waking it and the tiles' cells moving between the cores' caches cost more than it saves.
-constexpr int kTilesPerThread = 8;
+// The fewest tiles an automatic thread is woken for (some 10 microseconds of work): on fewer,
+// waking it, waiting for the slowest and the tiles' cells moving between the cores' caches
+// cost more than it saves, the more so on a busy machine.
+constexpr int kTilesPerThread = 32;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
 constexpr std::uint16_t kChangedAllTwoBack = kChangedAllSinceLast * kChangedSinceTwoBack;
 
-int TilesAlong(int cells) { return std::max(1, cells / CTileActivity::kTileSize); }
+int TilesAlong(int cells, int size) { return std::max(1, cells / size); }
 
 } // namespace
 
@@ -64,8 +65,8 @@ void CTileActivity::Prepare(
     m_width = width;
     m_height = height;
     m_topology = topology;
-    m_tilesX = TilesAlong(width);
-    m_tilesY = TilesAlong(height);
+    m_tilesX = TilesAlong(width, kTileWidth);
+    m_tilesY = TilesAlong(height, kTileHeight);
     const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
     m_flags.assign(tiles, 0);
     m_marks.assign(tiles, 0);
@@ -82,7 +83,7 @@ void CTileActivity::Prepare(
         m_tileHash.assign(tiles, TileHash {});
     m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
     for (int ty = 0; ty <= m_tilesY; ++ty)
-        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileSize;
+        m_bandStart[static_cast<std::size_t>(ty)] = ty == m_tilesY ? height : ty * kTileHeight;
     BuildRingReaders();
     m_shaped = true;
 }
@@ -91,8 +92,8 @@ CTileActivity::Bounds CTileActivity::BoundsOf(int tile) const
 {
     const int tx = tile / m_tilesY;
     const int ty = tile % m_tilesY;
-    return { tx * kTileSize, tx == m_tilesX - 1 ? m_width : (tx + 1) * kTileSize, ty * kTileSize,
-        ty == m_tilesY - 1 ? m_height : (ty + 1) * kTileSize };
+    return { tx * kTileWidth, tx == m_tilesX - 1 ? m_width : (tx + 1) * kTileWidth, ty * kTileHeight,
+        ty == m_tilesY - 1 ? m_height : (ty + 1) * kTileHeight };
 }
 
 void CTileActivity::BuildRingReaders()
@@ -101,7 +102,7 @@ void CTileActivity::BuildRingReaders()
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     const TopologyEdges& edges = EdgesOf(m_topology);
     const auto tileOf = [&](int x, int y) {
-        return std::min(x / kTileSize, m_tilesX - 1) * m_tilesY + std::min(y / kTileSize, m_tilesY - 1);
+        return std::min(x / kTileWidth, m_tilesX - 1) * m_tilesY + std::min(y / kTileHeight, m_tilesY - 1);
     };
     const auto add = [&](int reader, int x, int y) {
         int sx = 0;
@@ -110,10 +111,12 @@ void CTileActivity::BuildRingReaders()
             pairs.emplace_back(tileOf(sx, sy), reader);
     };
     const int tiles = m_tilesX * m_tilesY;
+    m_edgeTiles.clear();
     for (int t = 0; t < tiles; ++t) {
         const Bounds b = BoundsOf(t);
         if (b.x0 > 0 && b.x1 < m_width && b.y0 > 0 && b.y1 < m_height)
             continue;
+        m_edgeTiles.push_back(t);
         for (int y = b.y0 - 1; y <= b.y1; ++y) {
             if (b.x0 == 0)
                 add(t, -1, y);
@@ -129,28 +132,41 @@ void CTileActivity::BuildRingReaders()
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    m_ringStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    // Both lists are indexed by the tile's place among the edge tiles: every ring cell lies next
+    // to an edge tile and copies a cell of one.
+    const std::size_t edgeTiles = m_edgeTiles.size();
+    m_ringStart.assign(edgeTiles + 1, 0);
     m_ringReaders.clear();
     m_ringReaders.reserve(pairs.size());
     for (const auto& [source, reader] : pairs) {
-        ++m_ringStart[static_cast<std::size_t>(source) + 1];
+        ++m_ringStart[static_cast<std::size_t>(EdgeIndex(source)) + 1];
         m_ringReaders.push_back(reader);
     }
-    for (int t = 0; t < tiles; ++t)
-        m_ringStart[static_cast<std::size_t>(t) + 1] += m_ringStart[static_cast<std::size_t>(t)];
+    for (std::size_t e = 0; e < edgeTiles; ++e)
+        m_ringStart[e + 1] += m_ringStart[e];
     // And the other way round: the tiles each tile reads through the ring.
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second < b.second : a.first < b.first;
     });
-    m_sourceStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    m_sourceStart.assign(edgeTiles + 1, 0);
     m_ringSources.clear();
     m_ringSources.reserve(pairs.size());
     for (const auto& [source, reader] : pairs) {
-        ++m_sourceStart[static_cast<std::size_t>(reader) + 1];
+        ++m_sourceStart[static_cast<std::size_t>(EdgeIndex(reader)) + 1];
         m_ringSources.push_back(source);
     }
-    for (int t = 0; t < tiles; ++t)
-        m_sourceStart[static_cast<std::size_t>(t) + 1] += m_sourceStart[static_cast<std::size_t>(t)];
+    for (std::size_t e = 0; e < edgeTiles; ++e)
+        m_sourceStart[e + 1] += m_sourceStart[e];
+}
+
+int CTileActivity::EdgeIndex(int t) const
+{
+    const int tx = t / m_tilesY;
+    const int ty = t % m_tilesY;
+    if (tx > 0 && tx < m_tilesX - 1 && ty > 0 && ty < m_tilesY - 1)
+        return -1;
+    return static_cast<int>(
+        std::lower_bound(m_edgeTiles.begin(), m_edgeTiles.end(), t) - m_edgeTiles.begin());
 }
 
 bool CTileActivity::PreferDense(int denseThreads, int threads, const CellBuffer& cells,
@@ -161,7 +177,7 @@ bool CTileActivity::PreferDense(int denseThreads, int threads, const CellBuffer&
     if (!m_known) {
         const int samples = static_cast<int>(
             std::clamp<std::int64_t>(TileCount() / kTilesPerSample, kFewestSamples, kMostSamples));
-        const TileSample sample = SampleTiles(cells, tables, kernels.tile, kTileSize, samples, m_looks++);
+        const TileSample sample = SampleTiles(cells, tables, kernels.tile, kTileHeight, samples, m_looks++);
         // Too few tiles away from the edges to judge by: the grid is small, the tiles cheap.
         if (sample.tiles < kFewestSamples
             || sample.changing < kSampledDenseShare * static_cast<double>(sample.tiles))
@@ -376,8 +392,8 @@ void CTileActivity::RunAllTiles(
             const int tx = next.fetch_add(1, std::memory_order_relaxed);
             if (tx >= m_tilesX)
                 return;
-            const int x0 = tx * kTileSize;
-            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileSize;
+            const int x0 = tx * kTileWidth;
+            const int x1 = tx == m_tilesX - 1 ? m_width : x0 + kTileWidth;
             TileCounts* out
                 = m_results.data() + static_cast<std::size_t>(tx) * static_cast<std::size_t>(m_tilesY);
             if (kernels.column) {
@@ -454,7 +470,10 @@ bool CTileActivity::ReadsChangeSinceLast(int t) const
                 return true;
         }
     }
-    const std::size_t reader = static_cast<std::size_t>(t);
+    const int edge = EdgeIndex(t);
+    if (edge < 0)
+        return false;
+    const std::size_t reader = static_cast<std::size_t>(edge);
     for (std::int32_t i = m_sourceStart[reader]; i < m_sourceStart[reader + 1]; ++i)
         if (m_flags[static_cast<std::size_t>(m_ringSources[static_cast<std::size_t>(i)])] & kChangedAny)
             return true;
@@ -492,17 +511,18 @@ void CTileActivity::MarkFrom(int s, std::uint16_t f)
     }
     const std::uint8_t any = static_cast<std::uint8_t>((f & kChangedAny ? kMarkSinceLast : 0)
         | (f & (kChangedAny * kChangedSinceTwoBack) ? kMarkSinceTwoBack : 0));
-    const std::size_t source = static_cast<std::size_t>(s);
-    if (any)
+    const int edge = any ? EdgeIndex(s) : -1;
+    const std::size_t source = static_cast<std::size_t>(edge);
+    if (edge >= 0)
         for (std::int32_t i = m_ringStart[source]; i < m_ringStart[source + 1]; ++i)
             Mark(static_cast<std::size_t>(m_ringReaders[static_cast<std::size_t>(i)]), any);
 }
 
 void CTileActivity::Touch(int x, int y, std::uint8_t before, std::uint8_t after)
 {
-    const std::size_t tile
-        = static_cast<std::size_t>(std::min(x / kTileSize, m_tilesX - 1)) * static_cast<std::size_t>(m_tilesY)
-        + static_cast<std::size_t>(std::min(y / kTileSize, m_tilesY - 1));
+    const std::size_t tile = static_cast<std::size_t>(std::min(x / kTileWidth, m_tilesX - 1))
+            * static_cast<std::size_t>(m_tilesY)
+        + static_cast<std::size_t>(std::min(y / kTileHeight, m_tilesY - 1));
     const auto live = [](std::uint8_t s) { return s == Newborn || s == Survivor ? 1 : 0; };
     const auto nonWall = [](std::uint8_t s) { return s <= Survivor ? 1 : 0; };
     TileTally& tally = m_tally[tile];

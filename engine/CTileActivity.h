@@ -1,5 +1,5 @@
 // What the step knows about which parts of a grid change: the grid is cut into tiles of
-// kTileSize x kTileSize cells (the last tile column and row take the remainder, up to twice
+// kTileWidth x kTileHeight cells (the last tile column and row take the remainder, up to twice
 // that), and a generation computed by Step recomputes only the tiles whose neighbourhood (the
 // tile and the one-cell frame around it, across the topology's joins) changed in the last
 // generation, or changed against two generations back. The others already hold their next
@@ -22,7 +22,10 @@
 
 class CTileActivity {
 public:
-    static constexpr int kTileSize = 64;
+    // Narrow, so that a thin diagonal stream of gliders computes few cells; 64 rows, so that the
+    // census's sums per 64 rows of a tile add up.
+    static constexpr int kTileWidth = 32;
+    static constexpr int kTileHeight = 64;
 
     // Also ends a dense run: the cells the choice was made on are gone.
     void Invalidate()
@@ -97,6 +100,8 @@ private:
     Bounds BoundsOf(int tile) const;
     void StartDenseRun();
     void BuildRingReaders();
+    // The tile's place in m_edgeTiles, or -1 for a tile away from the edges.
+    int EdgeIndex(int t) const;
     void StepAll(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
     void StepMarked(
@@ -173,11 +178,13 @@ private:
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
     std::vector<TileCounts> m_results; // by position in m_compute, or by tile
     std::vector<int> m_bandStart; // the first row of each tile row, and the height
+    // The tiles at the grid's edge, in tile order; e below is a tile's place among them.
+    std::vector<std::int32_t> m_edgeTiles;
     // The tiles that read a tile's cells through the border ring, besides its own 3 x 3
-    // neighbourhood: m_ringReaders[m_ringStart[t]..m_ringStart[t + 1]).
+    // neighbourhood: m_ringReaders[m_ringStart[e]..m_ringStart[e + 1]).
     std::vector<std::int32_t> m_ringStart;
     std::vector<std::int32_t> m_ringReaders;
-    // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[t]..m_sourceStart[t + 1]).
+    // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[e]..m_sourceStart[e + 1]).
     std::vector<std::int32_t> m_sourceStart;
     std::vector<std::int32_t> m_ringSources;
 };

@@ -146,94 +146,154 @@ StepCounts StepColumnsAvx2(const StepSpan& span, const StepTables& t, int x0, in
     return counts;
 }
 
-TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
+namespace {
+
+// The live cells among each of 32 cells of a column and the cells above and below it, from
+// three shifted loads, so that nothing is stored and read back.
+inline __m256i ColumnSum(const std::uint8_t* column, const Rule& r)
+{
+    const __m256i a = _mm256_shuffle_epi8(r.live, Load(column - 1));
+    const __m256i b = _mm256_shuffle_epi8(r.live, Load(column));
+    const __m256i c = _mm256_shuffle_epi8(r.live, Load(column + 1));
+    return _mm256_add_epi8(_mm256_add_epi8(a, b), c);
+}
+
+// A tile of `vectors` vectors a column: vector k holds rows at[k]..at[k]+31 of the tile, the
+// last one ending at its last row and overlapping the one before unless the height is a
+// multiple of 32 (`exact`). Each column's sums of three rows are made once, when the column
+// comes in on the right, and kept in registers for the two columns after it.
+template <int vectors, bool exact>
+TileCounts TileOf(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
 {
     const int n = y1 - y0;
-    if (n < kLanes || n > kMaxTileRows)
-        return StepTilePlain(span, t, x0, x1, y0, y1);
     const std::size_t stride = span.stride;
     const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
         _mm256_set1_epi8(2) };
-    // The row sums of the next column are stored while this column's are read: read right
-    // after being stored, across two stores, they would wait for the stores to complete.
-    alignas(64) std::uint8_t sums[2][kMaxTileRows + 2 * kLanes];
-    RowSums(span.src + static_cast<std::size_t>(x0) * stride + 1, stride, y0 - 1, n + 2, sums[0], r);
-    // The last vector of a column starts here and overlaps the one before it by `overlap`
-    // lanes, which it leaves out of the counts; there the old destination cells are the new
-    // ones already, which compare equal.
-    const int lastAt = n - kLanes;
-    const int overlap = (kLanes - n % kLanes) % kLanes;
+    int at[vectors];
+    for (int k = 0; k < vectors; ++k)
+        at[k] = k + 1 < vectors ? k * kLanes : n - kLanes;
+    // The lanes of the last vector that the one before has not counted.
     const __m256i lastFresh
         = _mm256_cmpgt_epi8(_mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
-            _mm256_set1_epi8(static_cast<char>(overlap - 1)));
+            _mm256_set1_epi8(static_cast<char>(vectors * kLanes - n - 1)));
+    const std::uint8_t* src = span.src + static_cast<std::size_t>(x0) * stride + 1 + y0;
+    std::uint8_t* dst = span.dst + static_cast<std::size_t>(x0 + 1) * stride + 1 + y0;
+    // The column sums of this column, and of it and the one on its left.
+    __m256i mid[vectors];
+    __m256i pair[vectors];
+    for (int k = 0; k < vectors; ++k) {
+        mid[k] = ColumnSum(src + stride + at[k], r);
+        pair[k] = _mm256_add_epi8(ColumnSum(src + at[k], r), mid[k]);
+    }
+    // What differs from the source (low nibble of each byte) and from the old destination (high
+    // nibble): the states are below 8, so their differences fit. In the whole tile, in the first
+    // vector (the first row) and the last (the last row), in the first and the last column.
+    __m256i any = r.zero;
+    __m256i top = r.zero;
+    __m256i bottom = r.zero;
+    __m256i first = r.zero;
+    __m256i column = r.zero;
+    __m256i walls = r.zero;
+    __m256i zeros = r.zero;
     __m256i wallTotal = r.zero;
     __m256i zeroTotal = r.zero;
-    // Differences against the source (a) and against the old destination (b): in the whole
-    // tile, in the first and the last vector of the columns (for the first and last row), and
-    // in the first and last column.
-    __m256i anyA = r.zero, anyB = r.zero, topA = r.zero, topB = r.zero, bottomA = r.zero, bottomB = r.zero;
-    __m256i leftA = r.zero, leftB = r.zero, rightA = r.zero, rightB = r.zero;
+    // The byte counters take at most `vectors` a column; folded before they can overflow.
+    constexpr int kFoldColumns = 255 / vectors;
+    int unfolded = 0;
     for (int x = x0; x < x1; ++x) {
-        const std::uint8_t* l = span.src + static_cast<std::size_t>(x) * stride + 1;
-        const std::uint8_t* mid = l + stride + y0;
-        std::uint8_t* out = span.dst + static_cast<std::size_t>(x + 1) * stride + 1 + y0;
-        if (x + 1 < x1)
-            RowSums(l + stride, stride, y0 - 1, n + 2, sums[(x + 1 - x0) & 1], r);
-        const std::uint8_t* rs = sums[(x - x0) & 1];
-        __m256i walls = r.zero;
-        __m256i zeros = r.zero;
-        __m256i columnA = r.zero;
-        __m256i columnB = r.zero;
-        const auto one = [&](int i, __m256i fresh, __m256i& a, __m256i& b) {
-            __m256i wall;
-            const __m256i old = Load(out + i);
-            const __m256i next = Next(rs + i, mid + i, wall, r);
-            Store(out + i, next);
-            a = _mm256_xor_si256(next, Load(mid + i));
-            b = _mm256_xor_si256(next, old);
-            columnA = _mm256_or_si256(columnA, a);
-            columnB = _mm256_or_si256(columnB, b);
-            walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, fresh));
-            zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(_mm256_cmpeq_epi8(next, r.zero), fresh));
-        };
-        const __m256i all = _mm256_cmpeq_epi8(r.zero, r.zero);
-        __m256i a;
-        __m256i b;
-        one(0, all, a, b);
-        topA = _mm256_or_si256(topA, a);
-        topB = _mm256_or_si256(topB, b);
-        for (int i = kLanes; i < lastAt; i += kLanes)
-            one(i, all, a, b);
-        if (lastAt > 0)
-            one(lastAt, overlap ? lastFresh : all, a, b);
-        bottomA = _mm256_or_si256(bottomA, a);
-        bottomB = _mm256_or_si256(bottomB, b);
-        anyA = _mm256_or_si256(anyA, columnA);
-        anyB = _mm256_or_si256(anyB, columnB);
-        if (x == x0) {
-            leftA = columnA;
-            leftB = columnB;
+        const std::uint8_t* here = src + stride;
+        const std::uint8_t* right = here + stride;
+        column = r.zero;
+#pragma GCC unroll 8
+        for (int k = 0; k < vectors; ++k) {
+            const __m256i rightSum = ColumnSum(right + at[k], r);
+            const __m256i sum = _mm256_add_epi8(pair[k], rightSum);
+            pair[k] = _mm256_add_epi8(mid[k], rightSum);
+            mid[k] = rightSum;
+            const __m256i state = Load(here + at[k]);
+            const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
+            const __m256i fresh = _mm256_blendv_epi8(
+                _mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
+            const __m256i wall = _mm256_cmpgt_epi8(state, r.two);
+            const __m256i next = _mm256_blendv_epi8(fresh, state, wall);
+            const __m256i old = Load(dst + at[k]);
+            Store(dst + at[k], next);
+            const __m256i diff = _mm256_or_si256(
+                _mm256_xor_si256(next, state), _mm256_slli_epi16(_mm256_xor_si256(next, old), 4));
+            column = _mm256_or_si256(column, diff);
+            if (k == 0)
+                top = _mm256_or_si256(top, diff);
+            if (k == vectors - 1)
+                bottom = _mm256_or_si256(bottom, diff);
+            const __m256i zero = _mm256_cmpeq_epi8(next, r.zero);
+            if (!exact && k == vectors - 1) {
+                walls = _mm256_sub_epi8(walls, _mm256_and_si256(wall, lastFresh));
+                zeros = _mm256_sub_epi8(zeros, _mm256_and_si256(zero, lastFresh));
+            } else {
+                walls = _mm256_sub_epi8(walls, wall);
+                zeros = _mm256_sub_epi8(zeros, zero);
+            }
         }
-        rightA = columnA;
-        rightB = columnB;
-        wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
-        zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+        if (x == x0)
+            first = column;
+        any = _mm256_or_si256(any, column);
+        if (++unfolded == kFoldColumns) {
+            wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
+            zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+            walls = r.zero;
+            zeros = r.zero;
+            unfolded = 0;
+        }
+        src += stride;
+        dst += stride;
     }
-    const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * n;
+    wallTotal = _mm256_add_epi64(wallTotal, _mm256_sad_epu8(walls, r.zero));
+    zeroTotal = _mm256_add_epi64(zeroTotal, _mm256_sad_epu8(zeros, r.zero));
+    const std::int64_t count = static_cast<std::int64_t>(x1 - x0) * n;
     TileCounts counts {};
-    counts.nonWall = static_cast<std::int32_t>(cells - Total(wallTotal));
+    counts.nonWall = static_cast<std::int32_t>(count - Total(wallTotal));
     counts.live = static_cast<std::int32_t>(counts.nonWall - Total(zeroTotal));
-    const auto bits = [](__m256i any, __m256i left, __m256i right, __m256i top, __m256i bottom) {
-        return static_cast<std::uint16_t>((_mm256_testz_si256(any, any) ? 0 : kChangedAny)
-            | (_mm256_testz_si256(left, left) ? 0 : kChangedLeft)
-            | (_mm256_testz_si256(right, right) ? 0 : kChangedRight)
-            | (_mm256_extract_epi8(top, 0) ? kChangedTop : 0)
-            | (_mm256_extract_epi8(bottom, kLanes - 1) ? kChangedBottom : 0));
+    const unsigned topByte = static_cast<unsigned>(_mm256_extract_epi8(top, 0));
+    const unsigned bottomByte = static_cast<unsigned>(_mm256_extract_epi8(bottom, kLanes - 1));
+    const auto bits = [&](unsigned nibble) {
+        const __m256i mask = _mm256_set1_epi8(static_cast<char>(nibble));
+        const auto has = [&](__m256i v) { return !_mm256_testz_si256(v, mask); };
+        return static_cast<std::uint16_t>((has(any) ? kChangedAny : 0) | (has(first) ? kChangedLeft : 0)
+            | (has(column) ? kChangedRight : 0) | (topByte & nibble ? kChangedTop : 0)
+            | (bottomByte & nibble ? kChangedBottom : 0));
     };
-    counts.changed = static_cast<std::uint16_t>(bits(anyA, leftA, rightA, topA, bottomA) * kChangedSinceLast
-        + bits(anyB, leftB, rightB, topB, bottomB) * kChangedSinceTwoBack);
+    counts.changed
+        = static_cast<std::uint16_t>(bits(0x0F) * kChangedSinceLast + bits(0xF0) * kChangedSinceTwoBack);
     return counts;
+}
+
+} // namespace
+
+TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
+{
+    static_assert(kMaxTileRows <= 6 * kLanes);
+    const int n = y1 - y0;
+    const bool exact = n % kLanes == 0;
+    switch ((n + kLanes - 1) / kLanes) {
+    case 1:
+        if (exact)
+            return TileOf<1, true>(span, t, x0, x1, y0, y1);
+        break;
+    case 2:
+        return exact ? TileOf<2, true>(span, t, x0, x1, y0, y1) : TileOf<2, false>(span, t, x0, x1, y0, y1);
+    case 3:
+        return exact ? TileOf<3, true>(span, t, x0, x1, y0, y1) : TileOf<3, false>(span, t, x0, x1, y0, y1);
+    case 4:
+        return exact ? TileOf<4, true>(span, t, x0, x1, y0, y1) : TileOf<4, false>(span, t, x0, x1, y0, y1);
+    case 5:
+        return exact ? TileOf<5, true>(span, t, x0, x1, y0, y1) : TileOf<5, false>(span, t, x0, x1, y0, y1);
+    case 6:
+        return exact ? TileOf<6, true>(span, t, x0, x1, y0, y1) : TileOf<6, false>(span, t, x0, x1, y0, y1);
+    default:
+        break;
+    }
+    return StepTilePlain(span, t, x0, x1, y0, y1);
 }
 
 namespace {

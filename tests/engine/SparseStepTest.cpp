@@ -1,6 +1,6 @@
 // The sparse step (only the tiles whose neighbourhood changed are computed) against the
-// cell-by-cell reference, generation by generation, on fixtures placed across the 64 x 64 tile
-// borders and the topologies' joins, with one, two and many threads.
+// cell-by-cell reference, generation by generation, on fixtures placed across the borders of
+// the 32 x 64 tiles and the topologies' joins, with one, two and many threads.
 #include "CCellGrid.h"
 #include "GridCensus.h"
 #include "ReferenceStep.h"
@@ -87,9 +87,9 @@ std::unique_ptr<CCellGrid> EmptyGrid(int w, int h, int topology, const char* rul
 } // namespace
 
 // Four gliders, one in each direction, start next to the tile borders and cross them, the
-// edges and the joins (mirrored on the Moebius and Klein joins) of every topology. Three tiles
-// each way, so that the tiles across a join are not neighbours anyway; the last tile column and
-// row are wider than the others.
+// edges and the joins (mirrored on the Moebius and Klein joins) of every topology. Six tile
+// columns and three tile rows, so that the tiles across a join are not neighbours anyway; the
+// last tile column and row are wider than the others.
 TEST_P(SparseStep, GlidersCrossEveryTileBorderAndJoin)
 {
     for (int topology = 0; topology < kTopologyCount; ++topology) {
@@ -102,13 +102,15 @@ TEST_P(SparseStep, GlidersCrossEveryTileBorderAndJoin)
     }
 }
 
-// A blinker across the corner of four tiles, another on a tile border beside a still block, and
-// a glider flying past both and finally into them: period-2 tiles next to changing ones.
+// Blinkers across the corners of four tiles (at a multiple of 64 columns and at an odd multiple
+// of 32), another on a tile border beside a still block, and a glider flying past them and
+// finally into them: period-2 tiles next to changing ones.
 TEST_P(SparseStep, OscillatorsOnTileCornersBesideChangingTiles)
 {
     for (const int topology : { Plain, Torus, KleinUD }) {
         auto g = EmptyGrid(200, 192, topology);
         Place(*g, { { 63, 64 }, { 64, 64 }, { 65, 64 } });
+        Place(*g, { { 159, 128 }, { 160, 128 }, { 161, 128 } });
         Place(*g, { { 128, 100 }, { 128, 101 }, { 128, 102 } });
         Place(*g, { { 125, 60 }, { 126, 60 }, { 125, 61 }, { 126, 61 } });
         Place(*g, Glider(100, 20, -1, 1));

@@ -16,8 +16,12 @@ namespace {
 constexpr int kSize = 200;
 // Bands of the grid's height as the sparse step cuts it: the last one is wider.
 const int kBands[] = { 0, 64, 128, kSize };
-constexpr int kX0 = 64;
-constexpr int kX1 = 128;
+// Tile columns as the sparse step cuts them: 32 columns, and the last one up to 63 at the
+// grid's right edge, whose kernel reads the ring column; and a 64 column wide one.
+struct Columns {
+    int x0, x1;
+};
+const Columns kColumns[] = { { 64, 96 }, { 160, kSize }, { 64, 128 } };
 
 struct Kernel {
     const char* name;
@@ -32,7 +36,8 @@ const Kernel kKernels[] = {
     { "avx2-column", StepPath::Avx2, true },
 };
 
-TileCounts RunKernel(const Kernel& k, const StepSpan& span, const StepTables& tables, int band)
+TileCounts RunKernel(
+    const Kernel& k, const StepSpan& span, const StepTables& tables, const Columns& tile, int band)
 {
     // Through the build's table, so a build without the x86 kernels still links.
     const TileKernels kernels = TileKernelsFor(k.path);
@@ -40,10 +45,10 @@ TileCounts RunKernel(const Kernel& k, const StepSpan& span, const StepTables& ta
         TileCounts out[3];
         std::vector<std::uint8_t> scratch(TileColumnScratchBytes(span.height, 3) + 32);
         void* aligned = scratch.data() + (32 - reinterpret_cast<std::uintptr_t>(scratch.data()) % 32) % 32;
-        kernels.column(span, tables, kX0, kX1, kBands, 3, out, aligned);
+        kernels.column(span, tables, tile.x0, tile.x1, kBands, 3, out, aligned);
         return out[band];
     }
-    return kernels.tile(span, tables, kX0, kX1, kBands[band], kBands[band + 1]);
+    return kernels.tile(span, tables, tile.x0, tile.x1, kBands[band], kBands[band + 1]);
 }
 
 } // namespace
@@ -59,61 +64,65 @@ TEST(TileKernel, ChangedBitsSayWhereTheTileChanged)
     for (const Kernel& k : kKernels) {
         if (!StepPathAvailable(k.path))
             continue;
-        for (const int band : { 1, 2 }) {
-            const int y0 = kBands[band];
-            const int y1 = kBands[band + 1];
-            const int xm = (kX0 + kX1) / 2;
-            const int ym = (y0 + y1) / 2;
-            struct Place {
-                int x, y;
-                std::uint16_t bits;
-            };
-            const Place places[] = {
-                { xm, ym, kChangedAny },
-                { kX0, ym, kChangedAny | kChangedLeft },
-                { kX1 - 1, ym, kChangedAny | kChangedRight },
-                { xm, y0, kChangedAny | kChangedTop },
-                { xm, y1 - 1, kChangedAny | kChangedBottom },
-                { kX0, y0, kChangedAny | kChangedLeft | kChangedTop },
-                { kX1 - 1, y1 - 1, kChangedAny | kChangedRight | kChangedBottom },
-                { kX1 - 2, y1 - 2, kChangedAny },
-            };
-            for (const Place& p : places) {
-                const std::string what = std::string(k.name) + " band " + std::to_string(band) + " cell ("
-                    + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
-                CellBuffer src = AllocColumns(kSize, kSize);
-                CellBuffer dst = AllocColumns(kSize, kSize);
-                // Walls and survivors around, which stay as they are, and in dst already.
-                for (int x = 0; x < kSize; x += 7)
-                    for (int y = 0; y < kSize; y += 5) {
-                        const CellState s = (x + y) % 2 ? Wall : Survivor;
-                        src.Column(x)[y] = s;
-                        dst.Column(x)[y] = s;
-                    }
-                const StepSpan span { src.Data(), dst.Data(), src.Stride(), kSize };
+        for (const int band : { 1, 2 })
+            for (const Columns& tile : kColumns) {
+                const int x0 = tile.x0;
+                const int x1 = tile.x1;
+                const int y0 = kBands[band];
+                const int y1 = kBands[band + 1];
+                const int xm = (x0 + x1) / 2;
+                const int ym = (y0 + y1) / 2;
+                struct Place {
+                    int x, y;
+                    std::uint16_t bits;
+                };
+                const Place places[] = {
+                    { xm, ym, kChangedAny },
+                    { x0, ym, kChangedAny | kChangedLeft },
+                    { x1 - 1, ym, kChangedAny | kChangedRight },
+                    { xm, y0, kChangedAny | kChangedTop },
+                    { xm, y1 - 1, kChangedAny | kChangedBottom },
+                    { x0, y0, kChangedAny | kChangedLeft | kChangedTop },
+                    { x1 - 1, y1 - 1, kChangedAny | kChangedRight | kChangedBottom },
+                    { x1 - 2, y1 - 2, kChangedAny },
+                };
+                for (const Place& p : places) {
+                    const std::string what = std::string(k.name) + " band " + std::to_string(band)
+                        + " columns " + std::to_string(x0) + ".." + std::to_string(x1) + " cell ("
+                        + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+                    CellBuffer src = AllocColumns(kSize, kSize);
+                    CellBuffer dst = AllocColumns(kSize, kSize);
+                    // Walls and survivors around, which stay as they are, and in dst already.
+                    for (int x = 0; x < kSize; x += 7)
+                        for (int y = 0; y < kSize; y += 5) {
+                            const CellState s = (x + y) % 2 ? Wall : Survivor;
+                            src.Column(x)[y] = s;
+                            dst.Column(x)[y] = s;
+                        }
+                    const StepSpan span { src.Data(), dst.Data(), src.Stride(), kSize };
 
-                // Against the source: a Newborn turns Survivor; dst held that already.
-                src.Column(p.x)[p.y] = Newborn;
-                dst.Column(p.x)[p.y] = Survivor;
-                TileCounts c = RunKernel(k, span, tables, band);
-                EXPECT_EQ(c.changed, p.bits * kChangedSinceLast) << what << ", against the source";
+                    // Against the source: a Newborn turns Survivor; dst held that already.
+                    src.Column(p.x)[p.y] = Newborn;
+                    dst.Column(p.x)[p.y] = Survivor;
+                    TileCounts c = RunKernel(k, span, tables, tile, band);
+                    EXPECT_EQ(c.changed, p.bits * kChangedSinceLast) << what << ", against the source";
 
-                // Against the old destination only: the cell stays a Survivor, dst held Empty.
-                src.Column(p.x)[p.y] = Survivor;
-                dst.Column(p.x)[p.y] = Empty;
-                c = RunKernel(k, span, tables, band);
-                EXPECT_EQ(c.changed, p.bits * kChangedSinceTwoBack) << what << ", against the old cells";
+                    // Against the old destination only: the cell stays a Survivor, dst held Empty.
+                    src.Column(p.x)[p.y] = Survivor;
+                    dst.Column(p.x)[p.y] = Empty;
+                    c = RunKernel(k, span, tables, tile, band);
+                    EXPECT_EQ(c.changed, p.bits * kChangedSinceTwoBack) << what << ", against the old cells";
 
-                int live = 0;
-                int nonWall = 0;
-                for (int x = kX0; x < kX1; ++x)
-                    for (int y = y0; y < y1; ++y) {
-                        live += src.Column(x)[y] == Survivor;
-                        nonWall += src.Column(x)[y] != Wall;
-                    }
-                EXPECT_EQ(c.live, live) << what;
-                EXPECT_EQ(c.nonWall, nonWall) << what;
+                    int live = 0;
+                    int nonWall = 0;
+                    for (int x = x0; x < x1; ++x)
+                        for (int y = y0; y < y1; ++y) {
+                            live += src.Column(x)[y] == Survivor;
+                            nonWall += src.Column(x)[y] != Wall;
+                        }
+                    EXPECT_EQ(c.live, live) << what;
+                    EXPECT_EQ(c.nonWall, nonWall) << what;
+                }
             }
-        }
     }
 }
