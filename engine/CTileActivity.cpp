@@ -35,7 +35,7 @@ constexpr double kSampledDenseShare = 0.75;
 // The fewest tiles an automatic thread is woken for (some 10 microseconds of work): on fewer,
 // waking it, waiting for the slowest and the tiles' cells moving between the cores' caches
 // cost more than it saves, the more so on a busy machine.
-constexpr int kTilesPerThread = 32;
+constexpr int kTilesPerThread = 16;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;

@@ -22,9 +22,10 @@
 
 class CTileActivity {
 public:
-    // Narrow, so that a thin diagonal stream of gliders computes few cells; 64 rows, so that the
-    // census's sums per 64 rows of a tile add up.
-    static constexpr int kTileWidth = 32;
+    // 64 rows, so that the census's sums per 64 rows of a tile add up. 32 columns would compute a
+    // third fewer cells of a gun's stream of gliders (and run it some 1.5 times as fast), but with
+    // the census the bookkeeping of such tiles would pass 1 % of the cells' memory.
+    static constexpr int kTileWidth = 64;
     static constexpr int kTileHeight = 64;
 
     // Also ends a dense run: the cells the choice was made on are gone.
