@@ -12,10 +12,13 @@
 // computes every tile.
 #pragma once
 
+#include "CChangedTiles.h"
 #include "CellBuffer.h"
+#include "CellRect.h"
 #include "CellTypes.h"
 #include "StepKernel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +31,17 @@ public:
     {
         m_known = false;
         m_denseLeft = 0;
+        m_changed.SetAll();
     }
     // Cell (x, y) of the source buffer went from `before` to `after` outside the step: its tile
     // and the tiles that read it are computed next, and its counts follow.
     void CellChanged(int x, int y, std::uint8_t before, std::uint8_t after)
     {
-        if (m_known && before != after)
+        if (before == after)
+            return;
+        if (!m_changed.IsAll())
+            m_changed.Add(TileOf(x, y));
+        if (m_known)
             Touch(x, y, before, after);
     }
     // Both buffers were just set Empty in the shape, topology and rule given: the grid stands
@@ -59,6 +67,13 @@ public:
     bool PreferDense(int denseThreads, int threads) const;
     void DenseDone(int generations);
 
+    // The tiles whose cells may have changed since the last call, as rectangles of cells, for a
+    // view that repaints only those; false (and `tiles` empty) when any cell may have. The
+    // caller has called Prepare for the grid's current shape. The tiles that changed in the last
+    // generation are reported again next time: a tile that repeats with period 2 changes every
+    // generation without being computed.
+    bool TakeChangedTiles(std::vector<CellRect>& tiles);
+
     // For tests and benchmarks: the tiles the last Step computed, and the tiles the next would.
     std::int64_t ComputedTiles() const { return m_computedCount; }
     std::int64_t NextTiles() const;
@@ -74,6 +89,10 @@ private:
     };
 
     Bounds BoundsOf(int tile) const;
+    std::int32_t TileOf(int x, int y) const
+    {
+        return std::min(x / kTileSize, m_tilesX - 1) * m_tilesY + std::min(y / kTileSize, m_tilesY - 1);
+    }
     void BuildRingReaders();
     void StepAll(
         CellBuffer& src, CellBuffer& dst, const StepTables& tables, const TileKernels& kernels, int threads);
@@ -141,4 +160,7 @@ private:
     // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[t]..m_sourceStart[t + 1]).
     std::vector<std::int32_t> m_sourceStart;
     std::vector<std::int32_t> m_ringSources;
+    // The tiles changed since TakeChangedTiles; a scratch list for it.
+    CChangedTiles m_changed;
+    std::vector<std::int32_t> m_taken;
 };
