@@ -56,6 +56,10 @@ public:
     void Invalidate(bool bErase = true);
     // Invalidates part of the client area (device pixels) and repaints it at once.
     void RedrawRect(const QRect& rect);
+    // Invalidates part of the client area whose picture the view already holds (a back buffer
+    // brought up to date), painted with the next pass of the event loop: that paint is partial
+    // as RedrawRect's are, unless something else became invalid meanwhile.
+    void UpdateRegion(const QRegion& region);
     void UpdateWindow();
 
     // Starts (or restarts) window timer nIDEvent; OnTimer(nIDEvent) is called every nElapse ms.
