@@ -17,7 +17,10 @@ void CChangedTiles::Reshape(int tilesX, int tilesY)
 bool CChangedTiles::Take(std::vector<std::int32_t>& tiles)
 {
     tiles.clear();
-    m_repeating.clear();
+    // The repeating tiles wait for the next generation, however often it is asked before; a
+    // look at everything names them all again.
+    if (m_bAll)
+        m_repeating.clear();
     for (const std::int32_t t : m_list)
         m_marks[static_cast<std::size_t>(t)] = 0;
     const bool some = !m_bAll;

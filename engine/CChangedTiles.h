@@ -24,7 +24,8 @@ public:
     }
     // Moves the changed tiles (in the order they were added) into `tiles` and forgets them;
     // false, with `tiles` empty, when everything counts as changed. The caller then names with
-    // AddRepeating the tiles that change in every generation without the step looking at them.
+    // AddRepeating those of them that change in every generation without the step looking at
+    // them (all such tiles, after "everything").
     bool Take(std::vector<std::int32_t>& tiles);
     // A tile that counts as changed from the next generation on (Stepped).
     void AddRepeating(std::int32_t tile) { m_repeating.push_back(tile); }

@@ -174,6 +174,12 @@ TEST_P(ChangedTiles, GliderReportsOnlyItsTiles)
     g.TakeChangedTiles(tiles);
     auto before = CopyGrid(g);
     for (int i = 0; i < 120; ++i) {
+        // Now and then a second look before the step (a repaint of the window while paused):
+        // the blinker, which no step computes, must still come up after the step.
+        if (i % 7 == 3) {
+            ASSERT_TRUE(g.TakeChangedTiles(tiles));
+            EXPECT_TRUE(tiles.empty()) << "look " << i;
+        }
         const int steps = 1 + i % 5;
         g.Evolve(steps);
         ASSERT_TRUE(g.TakeChangedTiles(tiles)) << "look " << i;

@@ -72,8 +72,9 @@ void SetUpRun(AppWindow& w, int scale, int width, int height)
     g.m_topology = Torus;
     g.Clear();
     PlaceGlider(g, width - 6, height - 6);
+    // The blinker in a tile of its own, which no step computes once it repeats.
     for (const int y : { height - 40, height - 39, height - 38 })
-        g.SetCell(width - 30, y, Newborn);
+        g.SetCell(width - 100, y, Newborn);
     for (auto [x, y] : { std::pair { 60, 60 }, { 61, 60 }, { 60, 61 }, { 61, 61 } })
         g.SetCell(width - x, height - y, Newborn);
     // An overlay over changing cells: drawn over the picture after partial repaints too.
@@ -104,10 +105,10 @@ void ViewRepaintTest::sparseRunRepaintsOnlyChangedTiles_data()
     QTest::addColumn<int>("share");
     // From 32 pixels a cell (a corner of the grid in view) to blocks of 16 x 16 cells a pixel
     // (the whole grid, read from the kept summary levels). `share`: the most of the client area
-    // a step may repaint, in per cent; at 32 pixels a tile is larger than the window, and one
-    // that changes repaints all of it.
+    // a step may repaint, in per cent; at 8 pixels a cell a tile is a third of the window, at 32
+    // larger than all of it, and changing tiles may repaint it all.
     QTest::addRow("32") << 32 << 256 << 192 << 100;
-    QTest::addRow("8") << 8 << 512 << 384 << 50;
+    QTest::addRow("8") << 8 << 512 << 384 << 100;
     QTest::addRow("2") << 2 << 448 << 320 << 25;
     QTest::addRow("1") << 1 << 512 << 384 << 25;
     QTest::addRow("1:2") << -2 << 1024 << 768 << 25;
@@ -139,9 +140,9 @@ void ViewRepaintTest::sparseRunRepaintsOnlyChangedTiles()
             QVERIFY2(!view->m_rgnChanged.isEmpty(), qPrintable(where));
         }
         repainted += !view->m_rgnChanged.isEmpty();
-        // Several steps at a time, so that a fault that lasts shows too; the full repaint
-        // then starts the next round.
-        if (i % 6 == 5) {
+        // Several steps at a time (an odd number, for the blinker), so that a fault that lasts
+        // shows too; the full repaint then starts the next round.
+        if (i % 5 == 4) {
             const QImage shown = OnScreen(w);
             const QString fault = FirstDifference(shown, FullRepaint(w));
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(where, fault)));
