@@ -57,7 +57,16 @@ void CTessarel4View::OnDraw(QPainter& dc)
         for (const QRect& rect : QRegion(QRect(scroll, GetClientRect().size())) - QRegion(image))
             dc.fillRect(rect, Qt::black);
     }
-    dc.drawImage(image.topLeft(), m_pBackBuffer->m_bitmap);
+    if (IsPartialPaint()) {
+        // Only the pieces asked for: the raster engine would otherwise walk the whole picture
+        // against the clip.
+        for (const QRect& rect : PaintRegion()) {
+            const QRect target = rect.translated(scroll) & image;
+            dc.drawImage(target.topLeft(), m_pBackBuffer->m_bitmap, target.translated(-image.topLeft()));
+        }
+    } else {
+        dc.drawImage(image.topLeft(), m_pBackBuffer->m_bitmap);
+    }
     // The selection and the floating paste are drawn over the picture, never into it.
     DrawOverlay(dc);
 }

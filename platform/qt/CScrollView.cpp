@@ -174,6 +174,7 @@ void CScrollView::paintEvent(QPaintEvent* event)
     else
         m_rgnPartial -= event->region();
     m_bInvalidAll = false;
+    m_rgnPaint = event->region();
     QPainter dc(viewport());
     QPoint scroll = GetDeviceScrollPosition();
     dc.translate(-scroll.x(), -scroll.y());

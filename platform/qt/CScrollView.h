@@ -93,6 +93,8 @@ protected:
     int QtTimerId(int nIDEvent) const;
     // True while painting only regions that RedrawRect asked for, with nothing else invalid.
     bool IsPartialPaint() const { return m_bPartialPaint; }
+    // The client area the paint under way covers (device pixels of the viewport).
+    const QRegion& PaintRegion() const { return m_rgnPaint; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +118,7 @@ private:
     bool m_bPartialPaint = false;
     bool m_bUpdatingBars = false;
     QRegion m_rgnPartial;
+    QRegion m_rgnPaint;
     struct Timer {
         int qtId;
         int interval;
