@@ -236,9 +236,9 @@ void SummaryBuild(int size)
 }
 
 // A sparse run: blinkers 256 cells apart (each across a tile border, so two tiles each) in a
-// size x size torus, in the same window at
-// a scale, scrolled to the middle. Each iteration is a tick of one generation and its repaint:
-// only the changed tiles (InvalidateChanges, as a run paints) or the whole window (as before).
+// size x size torus, in the same window at a scale, scrolled to the middle. Each iteration is a
+// tick of one generation and its repaint: only the changed tiles (InvalidateChanges, as a run
+// paints) or the whole window (as before).
 struct SparseRunFixture {
     std::unique_ptr<CTessarel4View> view;
     int size = 0;
