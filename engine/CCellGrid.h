@@ -61,10 +61,10 @@ public:
     }
 
     // Advances `steps` generations (none when steps <= 0), adds the generations done to the
-    // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them
-    // and returns their number. The poller, when given, is called after every pass (one generation, or
-    // several when they share a blocked pass, 8 at most unless set otherwise) and ends the run there when it
-    // asks to, so a stopped run leaves a whole generation.
+    // generation count (which stops at INT64_MAX instead of wrapping), stores the density of the last of them and returns their number. The
+    // poller, when given, is called after every pass (one generation, or several when they
+    // share a blocked pass, 8 at most unless set otherwise) and ends the run there when it asks
+    // to, so a stopped run leaves a whole generation.
     std::int64_t Evolve(std::int64_t steps, CEvolvePoller* pPoller = nullptr);
     // One generation exactly as Evolve(1), with the census of the new generation (GridCensus.h)
     // taken in the same pass: each band of columns is counted right after it is computed.
@@ -97,9 +97,9 @@ public:
     void CellsChanged() { m_activity.Invalidate(); }
     const CellBuffer& Cells() const { return m_cells; }
     const CellBuffer& Work() const { return m_work; }
-    // The cells changed since the last call, for a view that repaints only those: whole tiles
-    // (CTileActivity::TakeChangedTiles), or false when any cell may have changed. Exact for the
-    // sparse step and SetCell; the dense step and every other change report "any".
+    // The cells changed since the last call, for the one view that repaints only those: whole
+    // tiles (CTileActivity::TakeChangedTiles), or false when any cell may have changed. Exact for
+    // the sparse step and SetCell; the dense step and every other change report "any".
     bool TakeChangedTiles(std::vector<CellRect>& tiles)
     {
         m_activity.Prepare(m_width, m_height, m_topology, m_born, m_survive);

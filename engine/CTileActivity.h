@@ -70,8 +70,8 @@ public:
     // The tiles whose cells may have changed since the last call, as rectangles of cells, for a
     // view that repaints only those; false (and `tiles` empty) when any cell may have. The
     // caller has called Prepare for the grid's current shape. The tiles that changed in the last
-    // generation are reported again next time: a tile that repeats with period 2 changes every
-    // generation without being computed.
+    // generation count as changed again once the next Step runs: a tile that repeats with period
+    // 2 changes every generation without being computed.
     bool TakeChangedTiles(std::vector<CellRect>& tiles);
 
     // For tests and benchmarks: the tiles the last Step computed, and the tiles the next would.
