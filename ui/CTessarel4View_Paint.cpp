@@ -84,16 +84,17 @@ bool CTessarel4View::TakeChanges()
         return some;
     }
     if (!m_changedTiles.empty()) {
-        // Tile by tile while the paint reads the kept levels and few cells changed; past some
-        // sixteenth of the grid a rebuild on all threads is sooner, and at the other scales
-        // the summary waits until it is needed.
+        // Tile by tile while the paint reads the kept levels and few cells changed: a tile costs
+        // some 5 microseconds (its 64 columns are as many cache misses in a large grid), so past
+        // a sixty-fourth of the grid a rebuild on all threads is sooner. At the other scales the
+        // summary waits until it is needed.
         std::int64_t cells = 0;
         for (const CellRect& tile : m_changedTiles)
             cells += tile.Cells();
         const bool kept = m_nCellSize < 0
             && std::countr_zero(unsigned(-m_nCellSize))
                 >= CCellSummary::FirstLevelFor(grid.m_width, grid.m_height);
-        if (!kept || cells > std::int64_t(grid.m_width) * grid.m_height / 16) {
+        if (!kept || cells > std::int64_t(grid.m_width) * grid.m_height / 64) {
             m_bSummaryStale = true;
             return some;
         }
