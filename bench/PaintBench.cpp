@@ -235,6 +235,87 @@ void SummaryBuild(int size)
     benchmark::DoNotOptimize(&f.view->Summary());
 }
 
+// A sparse run: blinkers 256 cells apart (each across a tile border, so two tiles each) in a
+// size x size torus, in the same window at a scale, scrolled to the middle. Each iteration is a
+// tick of one generation and its repaint: only the changed tiles (InvalidateChanges, as a run
+// paints) or the whole window (as before).
+struct SparseRunFixture {
+    std::unique_ptr<CTessarel4View> view;
+    int size = 0;
+    int scale = 0;
+};
+
+std::vector<int> SparseRunScales(int size) { return { 8, 1, ZoomScales(size).back() }; }
+
+SparseRunFixture& SparseRun(int size, int scale)
+{
+    App();
+    static SparseRunFixture& f = *new SparseRunFixture;
+    if (f.size != size) {
+        f.view.reset();
+        f.view = std::make_unique<CTessarel4View>();
+        auto grid = std::make_unique<CCellGrid>();
+        grid->Resize(size, size);
+        grid->m_topology = Torus;
+        grid->Clear();
+        constexpr int kSpacing = 256;
+        for (int x = kSpacing / 2; x < size; x += kSpacing)
+            for (int y = kSpacing / 2; y < size; y += kSpacing)
+                for (int d = -1; d <= 1; ++d)
+                    grid->SetCell(x, y + d, Newborn);
+        f.view->SetGrid(std::move(grid));
+        f.view->resize(kClientWidth, kClientHeight);
+        f.view->show();
+        QApplication::processEvents();
+        f.size = size;
+        f.scale = 0;
+    }
+    if (f.scale != scale) {
+        CTessarel4View& view = *f.view;
+        view.m_nCellSize = scale;
+        view.m_bCentred = true;
+        for (int round = 0; round < 3; ++round) {
+            view.Layout();
+            QApplication::processEvents();
+            const QSize client = view.viewport()->size();
+            if (client == QSize(kClientWidth, kClientHeight))
+                break;
+            view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
+            QApplication::processEvents();
+        }
+        const QSize total = view.GetTotalSize();
+        view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+        // Two generations, so that the step knows the blinkers' tiles repeat.
+        view.m_pGrid->Evolve(2);
+        view.Invalidate(false);
+        view.viewport()->repaint();
+        f.scale = scale;
+    }
+    return f;
+}
+
+void SparseRunTick(int size, int scale, bool changedOnly)
+{
+    CTessarel4View& view = *SparseRun(size, scale).view;
+    view.m_pGrid->Evolve(1);
+    if (changedOnly) {
+        view.InvalidateChanges();
+        view.viewport()->repaint(view.m_rgnChanged);
+    } else {
+        // The repaint as every tick made it before (the block summary below one pixel a cell
+        // follows the changed tiles in both; its rebuild is paint/zoom-changed).
+        view.Invalidate(false);
+        view.viewport()->repaint();
+    }
+}
+
+std::vector<int> SparseRunSizes()
+{
+    if (Options().quick)
+        return { 4096 };
+    return { 4096, 32000 };
+}
+
 void Tick()
 {
     CTessarel4View& view = TickView();
@@ -260,6 +341,17 @@ void RegisterPaintBenchmarks()
             "paint/copy/cell" + s, BufferBytes(c), "bytes", [c] { CopyBackBuffer(c); }, [c] { Fixture(c); });
     }
     AddBench("paint/tick/4096", 1.0, "ticks", Tick, [] { TickView(); });
+    for (const int n : SparseRunSizes()) {
+        for (const int scale : SparseRunScales(n)) {
+            const std::string name = std::to_string(n) + "/" + ScaleName(scale);
+            AddBench(
+                "paint/sparse-tick/" + name, 1.0, "ticks", [n, scale] { SparseRunTick(n, scale, true); },
+                [n, scale] { SparseRun(n, scale); });
+            AddBench(
+                "paint/sparse-tick-full/" + name, 1.0, "ticks",
+                [n, scale] { SparseRunTick(n, scale, false); }, [n, scale] { SparseRun(n, scale); });
+        }
+    }
     for (const int n : ZoomSizes()) {
         const std::string size = std::to_string(n);
         for (const int scale : ZoomScales(n)) {
@@ -309,6 +401,19 @@ bool ReportPaintTargets()
         }
         if (const Measured ms = TimePerItem("paint/zoom-changed/" + size, 1000.0))
             Info(size + "² zoomed to fit, first repaint after a step (summary rebuilt), ms", ms, "%.2f ms");
+    }
+    for (const int n : SparseRunSizes()) {
+        for (const int scale : SparseRunScales(n)) {
+            const std::string name = std::to_string(n) + "/" + ScaleName(scale);
+            const Measured changed = TimePerItem("paint/sparse-tick/" + name, 1000.0);
+            const Measured whole = TimePerItem("paint/sparse-tick-full/" + name, 1000.0);
+            if (changed && whole) {
+                Info("a tick of blinkers 256 apart in " + std::to_string(n) + "² at scale " + ScaleName(scale)
+                        + ", changed tiles repainted, ms",
+                    changed, "%.3f ms");
+                Info("  the same with the whole window repainted, ms", whole, "%.3f ms");
+            }
+        }
     }
     if (const Measured ms = TimePerItem("paint/tick/4096", 1000.0))
         all &= Target("one tick at Very High, N = 1, 4096² in a 1920 × 1080 window, ms of the timer's period",

@@ -8,11 +8,13 @@
 
 #include "CTileActivity.h"
 #include "CellBuffer.h"
+#include "CellRect.h"
 #include "CellTypes.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class CEvolvePoller;
 // generation + steps (steps >= 0) for a 64-bit count: stops at INT64_MAX instead of wrapping.
@@ -96,6 +98,14 @@ public:
     void CellsChanged() { m_activity.Invalidate(); }
     const CellBuffer& Cells() const { return m_cells; }
     const CellBuffer& Work() const { return m_work; }
+    // The cells changed since the last call, for the one view that repaints only those: whole
+    // tiles (CTileActivity::TakeChangedTiles), or false when any cell may have changed. Exact for
+    // the sparse step and SetCell; the dense step and every other change report "any".
+    bool TakeChangedTiles(std::vector<CellRect>& tiles)
+    {
+        m_activity.Prepare(m_width, m_height, m_topology, m_born, m_survive);
+        return m_activity.TakeChangedTiles(tiles);
+    }
     // What the step knows about the tiles that change (tests and benchmarks).
     const CTileActivity& Activity() const { return m_activity; }
 

@@ -172,26 +172,37 @@ const std::uint8_t* CCellSummary::Column(int k, int bx) const
     return m_levels[k - m_first].data() + std::size_t(bx) * LevelHeight(k);
 }
 
-void CCellSummary::Update(const CCellGrid& grid, int x, int y)
+void CCellSummary::UpdateRect(const CCellGrid& grid, const CellRect& cells)
 {
-    if (!IsBuilt() || grid.m_width != m_width || grid.m_height != m_height || x < 0 || y < 0 || x >= m_width
-        || y >= m_height)
+    if (!IsBuilt() || grid.m_width != m_width || grid.m_height != m_height)
         return;
-    int bx = x >> m_first;
-    int by = y >> m_first;
-    std::uint8_t* level = m_levels[0].data();
-    SummarizeGrid(grid, m_first, bx, by, 1, 1, level + std::size_t(bx) * LevelHeight(m_first) + by, 1);
+    const CellRect r = ClipRect(cells, m_width, m_height);
+    if (r.IsEmpty())
+        return;
+    int bx0 = r.left >> m_first;
+    int bx1 = r.right >> m_first;
+    int by0 = r.top >> m_first;
+    int by1 = r.bottom >> m_first;
+    SummarizeGrid(grid, m_first, bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1,
+        m_levels[0].data() + std::size_t(bx0) * LevelHeight(m_first) + by0, LevelHeight(m_first));
     for (int k = m_first + 1; k <= LastLevel(); ++k) {
         const std::uint8_t* below = m_levels[k - 1 - m_first].data();
         const int belowW = LevelWidth(k - 1);
         const int belowH = LevelHeight(k - 1);
-        bx >>= 1;
-        by >>= 1;
-        std::uint8_t rank = 0;
-        for (int i = 2 * bx; i < std::min(2 * bx + 2, belowW); ++i)
-            for (int j = 2 * by; j < std::min(2 * by + 2, belowH); ++j)
-                rank = std::max(rank, SummaryRank(below[std::size_t(i) * belowH + j]));
-        m_levels[k - m_first][std::size_t(bx) * LevelHeight(k) + by] = RankedState(rank);
+        std::uint8_t* level = m_levels[k - m_first].data();
+        bx0 >>= 1;
+        bx1 >>= 1;
+        by0 >>= 1;
+        by1 >>= 1;
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            for (int by = by0; by <= by1; ++by) {
+                std::uint8_t rank = 0;
+                for (int i = 2 * bx; i < std::min(2 * bx + 2, belowW); ++i)
+                    for (int j = 2 * by; j < std::min(2 * by + 2, belowH); ++j)
+                        rank = std::max(rank, SummaryRank(below[std::size_t(i) * belowH + j]));
+                level[std::size_t(bx) * LevelHeight(k) + by] = RankedState(rank);
+            }
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 // 8192 x 8192, level 3 at 32000 x 32000), so all levels take at most 22 MB (a sixth of the
 // grid's two buffers at 4096 x 4096, a hundredth at 32000 x 32000). A finer level is made for
 // just the rectangle wanted, by SummarizeGrid. Build reads the whole grid on
-// the step's threads; Update(x, y) brings the blocks of one edited cell up to date.
+// the step's threads; Update(x, y) brings the blocks of one edited cell up to date, UpdateRect
+// those of a rectangle.
 #pragma once
 
 #include "CellRect.h"
@@ -51,7 +52,10 @@ public:
     // Every kept level from the grid, which it must keep its shape until the next Build.
     void Build(const CCellGrid& grid);
     // After cell (x, y) of the grid changed: the blocks holding it, level by level.
-    void Update(const CCellGrid& grid, int x, int y);
+    void Update(const CCellGrid& grid, int x, int y) { UpdateRect(grid, CellRect { x, y, x, y }); }
+    // After cells of the rectangle changed (a tile a step changed): the blocks that hold any
+    // of them, level by level; the part outside the grid is left out.
+    void UpdateRect(const CCellGrid& grid, const CellRect& cells);
     // Forgets the levels; IsBuilt is false until the next Build.
     void Reset();
     bool IsBuilt() const { return m_width > 0; }

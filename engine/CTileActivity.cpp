@@ -79,6 +79,7 @@ void CTileActivity::Prepare(
     m_marked.reserve(tiles);
     m_compute.reserve(tiles);
     m_results.resize(tiles);
+    m_changed.Reshape(m_tilesX, m_tilesY);
     if (!m_tileHash.empty())
         m_tileHash.assign(tiles, TileHash {});
     m_bandStart.resize(static_cast<std::size_t>(m_tilesY) + 1);
@@ -212,6 +213,7 @@ void CTileActivity::StartDenseRun()
 
 void CTileActivity::DenseDone(int generations)
 {
+    m_changed.SetAll();
     m_denseLeft = std::max(m_denseLeft - generations, 0);
     m_known = false;
     m_censusKnown = false;
@@ -236,6 +238,8 @@ void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
     tally.live[phase] = static_cast<std::uint16_t>(counts.live);
     tally.nonWall[phase] = static_cast<std::uint16_t>(counts.nonWall);
     m_flags[static_cast<std::size_t>(tile)] = counts.changed;
+    if (counts.changed & kChangedAny)
+        m_changed.Add(tile);
 }
 
 void CTileActivity::StoreCensus(int tile, const TileCensus& census, int phase, CensusChange& change)
@@ -549,6 +553,7 @@ void CTileActivity::Cleared(
     int width, int height, Topology topology, const std::uint8_t born[9], const std::uint8_t survive[9])
 {
     Prepare(width, height, topology, born, survive);
+    m_changed.SetAll();
     m_denseLeft = 0;
     m_denseRun = kDenseRun;
     m_censusKnown = false;
@@ -576,6 +581,38 @@ void CTileActivity::Cleared(
     m_twoBackUnknown = false;
 }
 
+bool CTileActivity::TakeChangedTiles(std::vector<CellRect>& tiles)
+{
+    tiles.clear();
+    const bool some = m_changed.Take(m_taken);
+    if (some) {
+        std::sort(m_taken.begin(), m_taken.end());
+        tiles.reserve(m_taken.size());
+        for (const std::int32_t t : m_taken) {
+            const Bounds b = BoundsOf(t);
+            tiles.push_back(CellRect { b.x0, b.y0, b.x1 - 1, b.y1 - 1 });
+        }
+    }
+    // A tile changed in the last generation may change in the next ones without being computed
+    // (it repeats with period 2): it counts as changed again from the next Step on. Without
+    // flags the next Step computes every tile, and reports what changes.
+    if (!m_known)
+        return some;
+    const auto keep = [&](std::int32_t t) {
+        if (m_flags[static_cast<std::size_t>(t)] & kChangedAny)
+            m_changed.AddRepeating(t);
+    };
+    if (some) {
+        for (const std::int32_t t : m_taken)
+            keep(t);
+    } else {
+        const int count = m_tilesX * m_tilesY;
+        for (int t = 0; t < count; ++t)
+            keep(t);
+    }
+    return some;
+}
+
 void CTileActivity::ClearTouched()
 {
     for (const std::int32_t t : m_touched)
@@ -586,6 +623,7 @@ void CTileActivity::ClearTouched()
 StepCounts CTileActivity::Step(CellBuffer& src, CellBuffer& dst, const StepTables& tables,
     const TileKernels& kernels, int threads, bool census)
 {
+    m_changed.Stepped();
     m_census = census;
     if (census) {
         const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);

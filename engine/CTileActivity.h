@@ -12,11 +12,14 @@
 // computes every tile.
 #pragma once
 
+#include "CChangedTiles.h"
 #include "CellBuffer.h"
+#include "CellRect.h"
 #include "CellTypes.h"
 #include "StepKernel.h"
 #include "TileCensus.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,12 +37,17 @@ public:
         m_known = false;
         m_denseLeft = 0;
         m_censusKnown = false;
+        m_changed.SetAll();
     }
     // Cell (x, y) of the source buffer went from `before` to `after` outside the step: its tile
     // and the tiles that read it are computed next, and its counts follow.
     void CellChanged(int x, int y, std::uint8_t before, std::uint8_t after)
     {
-        if (m_known && before != after)
+        if (before == after)
+            return;
+        if (!m_changed.IsAll())
+            m_changed.Add(TileOf(x, y));
+        if (m_known)
             Touch(x, y, before, after);
     }
     // Both buffers were just set Empty in the shape, topology and rule given: the grid stands
@@ -74,6 +82,13 @@ public:
         const TileKernels& kernels);
     void DenseDone(int generations);
 
+    // The tiles whose cells may have changed since the last call, as rectangles of cells, for a
+    // view that repaints only those; false (and `tiles` empty) when any cell may have. The
+    // caller has called Prepare for the grid's current shape. The tiles that changed in the last
+    // generation count as changed again once the next Step runs: a tile that repeats with period
+    // 2 changes every generation without being computed.
+    bool TakeChangedTiles(std::vector<CellRect>& tiles);
+
     // For tests and benchmarks: the tiles the last Step computed, and the tiles the next would.
     std::int64_t ComputedTiles() const { return m_computedCount; }
     std::int64_t NextTiles() const;
@@ -100,6 +115,10 @@ private:
 
     Bounds BoundsOf(int tile) const;
     void StartDenseRun();
+    std::int32_t TileOf(int x, int y) const
+    {
+        return std::min(x / kTileWidth, m_tilesX - 1) * m_tilesY + std::min(y / kTileHeight, m_tilesY - 1);
+    }
     void BuildRingReaders();
     // The tile's place in m_edgeTiles, or -1 for a tile away from the edges.
     int EdgeIndex(int t) const;
@@ -188,4 +207,7 @@ private:
     // The tiles a tile reads through the ring: m_ringSources[m_sourceStart[e]..m_sourceStart[e + 1]).
     std::vector<std::int32_t> m_sourceStart;
     std::vector<std::int32_t> m_ringSources;
+    // The tiles changed since TakeChangedTiles; a scratch list for it.
+    CChangedTiles m_changed;
+    std::vector<std::int32_t> m_taken;
 };

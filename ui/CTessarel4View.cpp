@@ -125,6 +125,7 @@ void CTessarel4View::Layout()
     m_pTileBitmap.reset();
     m_pTileBitmap = std::make_unique<QImage>(c >= 2 ? LoadTileStrip(TileStripResource(c)) : PixelStrip());
     m_pTileDC = std::make_unique<CTileDC>(m_pTileBitmap.get(), side);
+    m_bBufferCurrent = false;
     m_bInLayout = false;
 
     if (!m_bFirstLayout && !IsGridBusy()) {
@@ -148,13 +149,15 @@ void CTessarel4View::AfterWork()
 {
     if (IsGridBusy())
         return;
-    // The job stepped, read or wrote the grid: the zoomed-out summary is made again when next
-    // needed. The counts and the run's watch are the job's own to keep (AfterSteps, the open).
-    m_bSummaryStale = true;
-    if (std::exchange(m_bLayoutPending, false))
+    // The job stepped, read or wrote the grid: the cells it changed are repainted, and the
+    // zoomed-out summary follows them (InvalidateChanges). The counts and the run's watch are
+    // the job's own to keep (AfterSteps, the open).
+    if (std::exchange(m_bLayoutPending, false)) {
+        m_bSummaryStale = true;
         OnInitialUpdate();
-    else
-        Invalidate(false);
+    } else {
+        InvalidateChanges();
+    }
     UpdateModified();
     if (CMainFrame* frame = GetParentFrame()) {
         frame->UpdateStatus(std::nullopt, m_pGrid.get());

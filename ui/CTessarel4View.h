@@ -20,12 +20,13 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
-#include <mutex>
 
 class CBackBufferDC;
 class CCellGrid;
@@ -73,6 +74,16 @@ public:
     void DrawCell(int x, int y, int state);
     // Sets a cell as the mouse paints it, keeps the block summary up to date and shows it.
     void EditCell(QPoint cell, CellState state);
+    // After steps or a job: draws the tiles the grid changed since the last look into the back
+    // buffer and repaints just their pixels, the rest of the picture staying as it is; or a
+    // full repaint, when the grid cannot tell what changed, most of the window did, or the back
+    // buffer does not hold the whole picture (a new layout, a scroll, a paint while busy).
+    void InvalidateChanges();
+    // For tests and benchmarks: the client pixels the last InvalidateChanges repainted (the
+    // whole client area when it asked for a full repaint), and the full draws of the back
+    // buffer so far.
+    QRegion m_rgnChanged;
+    std::int64_t m_nFullDraws = 0;
 
     // The mapping between cells and client pixels (the viewport's top-left is (0, 0)) at the
     // current scale, scroll position and centring; every scale goes through these two.
@@ -373,6 +384,16 @@ private:
 
     // Where the back buffer was last placed, in logical pixels (x0, y0).
     QPoint m_ptBufferOrigin;
+    // The units (cells, or blocks below one pixel a cell) the last full draw put into the back
+    // buffer, from its top-left corner; the grid it drew; whether the buffer still holds that
+    // picture, kept up to date by InvalidateChanges and DrawCell.
+    QRect m_rcBufferUnits;
+    const CCellGrid* m_pBufferGrid = nullptr;
+    bool m_bBufferCurrent = false;
+    // Takes the grid's changed tiles into m_changedTiles (false: any cell may have changed) and
+    // brings the block summary along: the changed blocks, or all of it when next needed.
+    bool TakeChanges();
+    std::vector<CellRect> m_changedTiles;
     bool m_bInLayout = false;
     // The first layout, at start-up, leaves the status bar at its initial texts.
     bool m_bFirstLayout = true;

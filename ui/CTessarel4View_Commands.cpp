@@ -280,7 +280,7 @@ void CTessarel4View::AfterSteps()
     // A step changes neither walls nor wall-life cells, so the cells it can change stay as counted.
     m_nLive = std::llround(m_pGrid->m_density * double(m_nChanging)) + m_nWallLife;
     UpdateStatus(*this);
-    Invalidate(false);
+    InvalidateChanges();
 }
 
 void CTessarel4View::StopIfSettled()

@@ -116,6 +116,12 @@ void CScrollView::RedrawRect(const QRect& rect)
     viewport()->repaint(rect);
 }
 
+void CScrollView::UpdateRegion(const QRegion& region)
+{
+    m_rgnPartial += region;
+    viewport()->update(region);
+}
+
 void CScrollView::UpdateWindow() { viewport()->repaint(); }
 
 void CScrollView::SetTimer(int nIDEvent, int nElapse)
@@ -162,8 +168,13 @@ void CScrollView::OnRButtonUp(unsigned, QPoint) { }
 void CScrollView::paintEvent(QPaintEvent* event)
 {
     m_bPartialPaint = !m_bInvalidAll && !m_rgnPartial.isEmpty() && (event->region() - m_rgnPartial).isEmpty();
+    // A partial region still waiting for its own paint stays partial.
+    if (m_bInvalidAll)
+        m_rgnPartial = QRegion();
+    else
+        m_rgnPartial -= event->region();
     m_bInvalidAll = false;
-    m_rgnPartial = QRegion();
+    m_rgnPaint = event->region();
     QPainter dc(viewport());
     QPoint scroll = GetDeviceScrollPosition();
     dc.translate(-scroll.x(), -scroll.y());

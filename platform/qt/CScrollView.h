@@ -56,6 +56,10 @@ public:
     void Invalidate(bool bErase = true);
     // Invalidates part of the client area (device pixels) and repaints it at once.
     void RedrawRect(const QRect& rect);
+    // Invalidates part of the client area whose picture the view already holds (a back buffer
+    // brought up to date), painted with the next pass of the event loop: that paint is partial
+    // as RedrawRect's are, unless something else became invalid meanwhile.
+    void UpdateRegion(const QRegion& region);
     void UpdateWindow();
 
     // Starts (or restarts) window timer nIDEvent; OnTimer(nIDEvent) is called every nElapse ms.
@@ -89,6 +93,8 @@ protected:
     int QtTimerId(int nIDEvent) const;
     // True while painting only regions that RedrawRect asked for, with nothing else invalid.
     bool IsPartialPaint() const { return m_bPartialPaint; }
+    // The client area the paint under way covers (device pixels of the viewport).
+    const QRegion& PaintRegion() const { return m_rgnPaint; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +118,7 @@ private:
     bool m_bPartialPaint = false;
     bool m_bUpdatingBars = false;
     QRegion m_rgnPartial;
+    QRegion m_rgnPaint;
     struct Timer {
         int qtId;
         int interval;

@@ -261,7 +261,7 @@ void UndoCommandsTest::wholeInfiniteRunIsOneStep()
     QCOMPARE(Text(ID_EDIT_UNDO), QStringLiteral("&Undo Evolution\tCtrl+Z"));
     Trigger(ID_EDIT_UNDO);
     QCOMPARE(Diff(*before, Grid()), QString());
-    QCOMPARE(Frame()->GetPaneText(2), QString::asprintf("%9d", before->m_generation));
+    QCOMPARE(Frame()->GetPaneText(2), QString::asprintf("%9lld", static_cast<long long>(before->m_generation)));
     Trigger(ID_EDIT_REDO);
     QCOMPARE(Diff(*after, Grid()), QString());
     // A run stopped before its first tick changed nothing: no step.

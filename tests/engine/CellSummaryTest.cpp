@@ -1,5 +1,6 @@
 // The block summary: which state wins a block, blocks cut short by the grid's edge, the kept
-// levels against a plain reading of every block, one edited cell, and the live cells' bounds.
+// levels against a plain reading of every block, one edited cell, a changed rectangle, and the
+// live cells' bounds.
 #include "CCellGrid.h"
 #include "CCellSummary.h"
 #include "RandomGrid.h"
@@ -134,6 +135,34 @@ TEST(CellSummary, UpdateFollowsEditsAtBlockEdges)
         summary.Update(grid, e.x, e.y);
         for (int k = summary.FirstLevel(); k <= summary.LastLevel(); ++k)
             ASSERT_EQ(LevelDifference(grid, summary, k), "") << "after (" << e.x << ", " << e.y << ")";
+    }
+}
+
+// A step's changed tiles: rectangles of a sparse grid rewritten at random, also across block
+// edges, at the grid's far edge and partly outside it, each followed by UpdateRect alone.
+TEST(CellSummary, UpdateRectFollowsChangedRectangles)
+{
+    std::mt19937 rng(77);
+    CCellGrid grid;
+    grid.Resize(330, 197);
+    RandomizeCells(grid, rng, CellMix { 1, 1, 1, 1 });
+    CCellSummary summary;
+    summary.Build(grid);
+    const CellRect rects[] = { { 64, 64, 127, 127 }, { 0, 0, 63, 63 }, { 256, 128, 329, 196 },
+        { 3, 190, 70, 230 }, { 100, 5, 100, 150 }, { -10, 40, 20, 41 } };
+    for (const CellRect& r : rects) {
+        for (int round = 0; round < 2; ++round) {
+            // Once mostly live, once all Empty, so that blocks must also clear again.
+            const CellRect in = ClipRect(r, grid.m_width, grid.m_height);
+            for (int x = in.left; x <= in.right; ++x)
+                for (int y = in.top; y <= in.bottom; ++y)
+                    grid.SetCell(
+                        x, y, round == 0 && rng() % 8 == 0 ? static_cast<CellState>(rng() % 5) : Empty);
+            summary.UpdateRect(grid, r);
+            for (int k = summary.FirstLevel(); k <= summary.LastLevel(); ++k)
+                ASSERT_EQ(LevelDifference(grid, summary, k), "")
+                    << "after " << r.left << ", " << r.top << " .. " << r.right << ", " << r.bottom;
+        }
     }
 }
 
