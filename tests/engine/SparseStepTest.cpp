@@ -1,6 +1,6 @@
 // The sparse step (only the tiles whose neighbourhood changed are computed) against the
 // cell-by-cell reference, generation by generation, on fixtures placed across the borders of
-// the 32 x 64 tiles and the topologies' joins, with one, two and many threads.
+// the 64 x 64 tiles and the topologies' joins, with one, two and many threads.
 #include "CCellGrid.h"
 #include "GridCensus.h"
 #include "ReferenceStep.h"

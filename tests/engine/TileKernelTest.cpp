@@ -16,8 +16,8 @@ namespace {
 constexpr int kSize = 200;
 // Bands of the grid's height as the sparse step cuts it: the last one is wider.
 const int kBands[] = { 0, 64, 128, kSize };
-// Tile columns as the sparse step cuts them: 32 columns, and the last one up to 63 at the
-// grid's right edge, whose kernel reads the ring column; and a 64 column wide one.
+// Tile columns of 32 and 64 columns, and a last one at the grid's right edge, whose kernel reads
+// the ring column.
 struct Columns {
     int x0, x1;
 };
