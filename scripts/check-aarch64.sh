@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the headless part (engine, files, tessarel-cli) for 64-bit ARM with
 # g++-aarch64-linux-gnu and checks it under qemu-aarch64:
-#   1. GoogleTest built for ARM64 from /usr/src/googletest (libgtest-dev ships the source; Debian
-#      has no ARM64 GoogleTest on an x86-64 machine), once, into build-aarch64/googletest/;
+#   1. GoogleTest (without GoogleMock, which no test uses) built for ARM64 from /usr/src/googletest
+#      (libgtest-dev ships the source; Debian has no ARM64 GoogleTest on an x86-64 machine), once,
+#      into build-aarch64/googletest/;
 #   2. build-aarch64/: engine_tests, files_tests, platform_stream_tests and tessarel-cli only;
 #   3. those tests under qemu (the ARM64 build runs the NEON step kernel);
 #   4. tessarel-cli on both builds, on the same documents, pictures and operations: the
@@ -28,14 +29,19 @@ gtest="$out/googletest/install"
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     echo "-- GoogleTest for ARM64"
     cmake -S /usr/src/googletest -B "$out/googletest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null \
+        -DBUILD_GMOCK=OFF -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null \
         || fail "configure GoogleTest"
     cmake --build "$out/googletest/build" --parallel "$jobs" >/dev/null || fail "build GoogleTest"
     cmake --install "$out/googletest/build" >/dev/null || fail "install GoogleTest"
 fi
 
+# The code is optimised as in build/ (-O2), without debug information, which nobody reads here;
+# the tests are listed when they run, not under qemu at build time, as this script runs them
+# itself.
 echo "-- ARM64 build ($out/)"
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DTESSAREL_UI=OFF -DTESSAREL_BENCH=OFF -DTESSAREL_PYTHON=OFF -DTESSAREL_GZIP=OFF -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null \
     || fail "configure $out/"
 cmake --build "$out" --parallel "$jobs" --target engine_tests files_tests platform_stream_tests tessarel-cli \
