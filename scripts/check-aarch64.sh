@@ -5,7 +5,8 @@
 #      (libgtest-dev ships the source; Debian has no ARM64 GoogleTest on an x86-64 machine), once,
 #      into build-aarch64/googletest/;
 #   2. build-aarch64/: engine_tests, files_tests, platform_stream_tests and tessarel-cli only;
-#   3. those tests under qemu (the ARM64 build runs the NEON step kernel);
+#   3. those tests under qemu (the ARM64 build runs the NEON step kernel), each split into
+#      TESSAREL_JOBS shards that run side by side (GoogleTest's sharding);
 #   4. tessarel-cli on both builds, on the same documents, pictures and operations: the
 #      outputs (document or picture, --info, messages, exit status) must be the same bytes.
 # Usage: scripts/check-aarch64.sh [X86_CLI]   (default build/cli/tessarel-cli, which must exist)
@@ -39,8 +40,8 @@ fi
 # the tests are listed when they run, not under qemu at build time, as this script runs them
 # itself.
 echo "-- ARM64 build ($out/)"
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DTESSAREL_UI=OFF -DTESSAREL_BENCH=OFF -DTESSAREL_PYTHON=OFF -DTESSAREL_GZIP=OFF -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null \
     || fail "configure $out/"
@@ -51,11 +52,23 @@ arm_cli="$out/cli/tessarel-cli"
 # The death test of the thread pool runs the test binary again by exec, which qemu-user cannot do
 # without binfmt_misc; it checks the pool's handling of a failed thread start, which has no
 # processor-specific code.
-echo "-- tests under qemu-aarch64"
+echo "-- tests under qemu-aarch64 ($jobs shards each)"
 for t in engine/engine_tests files/files_tests platform/platform_stream_tests; do
-    "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
-        --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
-        || fail "$t under qemu"
+    log="$out/tests/$t.qemu"
+    rm -f "$log".*
+    pids=()
+    for ((shard = 0; shard < jobs; shard++)); do
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
+            --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
+            >"$log.$shard" 2>&1 </dev/null &
+        pids+=($!)
+    done
+    failed=0
+    for ((shard = 0; shard < jobs; shard++)); do
+        wait "${pids[$shard]}" || { cat "$log.$shard"; failed=1; }
+    done
+    [ "$failed" -eq 0 ] || fail "$t under qemu (shard logs: $log.*)"
+    echo "$t: $(cat "$log".* | grep -o '^\[==========\] [0-9]* tests' | awk '{n += $2} END {print n}') tests passed or skipped in $jobs shards"
 done
 
 echo "-- tessarel-cli: ARM64 against x86-64"
@@ -84,13 +97,30 @@ cases+=("new resize=600,500 random=50 --info -o -" "new resize=1000,900 random=7
 "$x86_cli" "$cmp_dir/soup.tsl" --export --life '#' --space ' ' -o "$cmp_dir/soup.txt" </dev/null
 cases+=("$cmp_dir/soup.tsl evolve=2 --info -o -" "$cmp_dir/soup.tsl turn-left --export -o -"
     "--import 3,0 $cmp_dir/soup.txt --life # evolve=1 --info -o -")
+# Each case runs on both builds; TESSAREL_JOBS cases at a time, compared once all have run.
+run_case() {
+    local n=$1
+    shift
+    { "$x86_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
+    { "${qemu[@]}" "$arm_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
+}
+n=0
+running=0
+for c in "${cases[@]}"; do
+    n=$((n + 1))
+    read -r -a args <<<"$c"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_case "$n" "${args[@]}" &
+    running=$((running + 1))
+done
+wait
 n=0
 differ=0
 for c in "${cases[@]}"; do
     n=$((n + 1))
-    read -r -a args <<<"$c"
-    { "$x86_cli" "${args[@]}" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
-    { "${qemu[@]}" "$arm_cli" "${args[@]}" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
     if ! cmp -s "$cmp_dir/$n.x86" "$cmp_dir/$n.arm64"; then
         echo "differs: tessarel-cli $c (see $cmp_dir/$n.x86 and $cmp_dir/$n.arm64)"
         differ=$((differ + 1))
