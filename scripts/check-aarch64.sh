@@ -57,8 +57,10 @@ for t in engine/engine_tests files/files_tests platform/platform_stream_tests; d
     log="$out/tests/$t.qemu"
     rm -f "$log".*
     pids=()
+    # A job started with & ignores SIGINT, and so would the tests: env gives it back its default.
     for ((shard = 0; shard < jobs; shard++)); do
-        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard env --default-signal=INT,QUIT \
+            "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
             --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
             >"$log.$shard" 2>&1 </dev/null &
         pids+=($!)
@@ -101,8 +103,9 @@ cases+=("$cmp_dir/soup.tsl evolve=2 --info -o -" "$cmp_dir/soup.tsl turn-left --
 run_case() {
     local n=$1
     shift
-    { "$x86_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
-    { "${qemu[@]}" "$arm_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
+    local run=(env --default-signal=INT,QUIT)
+    { "${run[@]}" "$x86_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
+    { "${run[@]}" "${qemu[@]}" "$arm_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
 }
 n=0
 running=0
