@@ -5,8 +5,7 @@
 #      (libgtest-dev ships the source; Debian has no ARM64 GoogleTest on an x86-64 machine), once,
 #      into build-aarch64/googletest/;
 #   2. build-aarch64/: engine_tests, files_tests, platform_stream_tests and tessarel-cli only;
-#   3. those tests under qemu (the ARM64 build runs the NEON step kernel), each split into
-#      TESSAREL_JOBS shards that run side by side (GoogleTest's sharding);
+#   3. those tests under qemu (the ARM64 build runs the NEON step kernel);
 #   4. tessarel-cli on both builds, on the same documents, pictures and operations: the
 #      outputs (document or picture, --info, messages, exit status) must be the same bytes.
 # Usage: scripts/check-aarch64.sh [X86_CLI]   (default build/cli/tessarel-cli, which must exist)
@@ -52,25 +51,11 @@ arm_cli="$out/cli/tessarel-cli"
 # The death test of the thread pool runs the test binary again by exec, which qemu-user cannot do
 # without binfmt_misc; it checks the pool's handling of a failed thread start, which has no
 # processor-specific code.
-echo "-- tests under qemu-aarch64 ($jobs shards each)"
+echo "-- tests under qemu-aarch64"
 for t in engine/engine_tests files/files_tests platform/platform_stream_tests; do
-    log="$out/tests/$t.qemu"
-    rm -f "$log".*
-    pids=()
-    # A job started with & ignores SIGINT, and so would the tests: env gives it back its default.
-    for ((shard = 0; shard < jobs; shard++)); do
-        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard env --default-signal=INT,QUIT \
-            "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
-            --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
-            >"$log.$shard" 2>&1 </dev/null &
-        pids+=($!)
-    done
-    failed=0
-    for ((shard = 0; shard < jobs; shard++)); do
-        wait "${pids[$shard]}" || { cat "$log.$shard"; failed=1; }
-    done
-    [ "$failed" -eq 0 ] || fail "$t under qemu (shard logs: $log.*)"
-    echo "$t: $(cat "$log".* | grep -o '^\[==========\] [0-9]* tests' | awk '{n += $2} END {print n}') tests passed or skipped in $jobs shards"
+    "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
+        --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
+        || fail "$t under qemu"
 done
 
 echo "-- tessarel-cli: ARM64 against x86-64"
