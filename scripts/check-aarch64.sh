@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the headless part (engine, files, tessarel-cli) for 64-bit ARM with
 # g++-aarch64-linux-gnu and checks it under qemu-aarch64:
-#   1. GoogleTest built for ARM64 from /usr/src/googletest (libgtest-dev ships the source; Debian
-#      has no ARM64 GoogleTest on an x86-64 machine), once, into build-aarch64/googletest/;
+#   1. GoogleTest (without GoogleMock, which no test uses) built for ARM64 from /usr/src/googletest
+#      (libgtest-dev ships the source; Debian has no ARM64 GoogleTest on an x86-64 machine), once,
+#      into build-aarch64/googletest/;
 #   2. build-aarch64/: engine_tests, files_tests, platform_stream_tests and tessarel-cli only;
 #   3. those tests under qemu (the ARM64 build runs the NEON step kernel);
 #   4. tessarel-cli on both builds, on the same documents, pictures and operations: the
@@ -28,14 +29,19 @@ gtest="$out/googletest/install"
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     echo "-- GoogleTest for ARM64"
     cmake -S /usr/src/googletest -B "$out/googletest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null \
+        -DBUILD_GMOCK=OFF -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$root/$gtest" >/dev/null \
         || fail "configure GoogleTest"
     cmake --build "$out/googletest/build" --parallel "$jobs" >/dev/null || fail "build GoogleTest"
     cmake --install "$out/googletest/build" >/dev/null || fail "install GoogleTest"
 fi
 
+# The code is optimised as in build/ (-O2), without debug information, which nobody reads here;
+# the tests are listed when they run, not under qemu at build time, as this script runs them
+# itself.
 echo "-- ARM64 build ($out/)"
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DTESSAREL_UI=OFF -DTESSAREL_BENCH=OFF -DTESSAREL_PYTHON=OFF -DTESSAREL_GZIP=OFF -DGTest_DIR="$root/$gtest/lib/cmake/GTest" >/dev/null \
     || fail "configure $out/"
 cmake --build "$out" --parallel "$jobs" --target engine_tests files_tests platform_stream_tests tessarel-cli \
@@ -78,13 +84,31 @@ cases+=("new resize=600,500 random=50 --info -o -" "new resize=1000,900 random=7
 "$x86_cli" "$cmp_dir/soup.tsl" --export --life '#' --space ' ' -o "$cmp_dir/soup.txt" </dev/null
 cases+=("$cmp_dir/soup.tsl evolve=2 --info -o -" "$cmp_dir/soup.tsl turn-left --export -o -"
     "--import 3,0 $cmp_dir/soup.txt --life # evolve=1 --info -o -")
+# Each case runs on both builds; TESSAREL_JOBS cases at a time, compared once all have run.
+run_case() {
+    local n=$1
+    shift
+    local run=(env --default-signal=INT,QUIT)
+    { "${run[@]}" "$x86_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
+    { "${run[@]}" "${qemu[@]}" "$arm_cli" "$@" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
+}
+n=0
+running=0
+for c in "${cases[@]}"; do
+    n=$((n + 1))
+    read -r -a args <<<"$c"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_case "$n" "${args[@]}" &
+    running=$((running + 1))
+done
+wait
 n=0
 differ=0
 for c in "${cases[@]}"; do
     n=$((n + 1))
-    read -r -a args <<<"$c"
-    { "$x86_cli" "${args[@]}" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.x86" </dev/null || true
-    { "${qemu[@]}" "$arm_cli" "${args[@]}" 2>&1; echo "exit $?"; } >"$cmp_dir/$n.arm64" </dev/null || true
     if ! cmp -s "$cmp_dir/$n.x86" "$cmp_dir/$n.arm64"; then
         echo "differs: tessarel-cli $c (see $cmp_dir/$n.x86 and $cmp_dir/$n.arm64)"
         differ=$((differ + 1))
