@@ -76,7 +76,7 @@ std::unique_ptr<CCellGrid> MixedGrid()
             g->SetCell(x + 10, y + 11, Survivor);
             g->SetCell(x + 11, y + 11, Survivor);
         }
-    for (const auto [x, y] : { std::pair { 1, 0 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 } })
+    for (const auto& [x, y] : { std::pair { 1, 0 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 } })
         g->SetCell(300 + x, 110 + y, Newborn);
     return g;
 }
