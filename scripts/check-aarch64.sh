@@ -51,11 +51,24 @@ arm_cli="$out/cli/tessarel-cli"
 # The death test of the thread pool runs the test binary again by exec, which qemu-user cannot do
 # without binfmt_misc; it checks the pool's handling of a failed thread start, which has no
 # processor-specific code.
+# Now and then (about one run in ten of engine_tests, more when several run side by side) a
+# program under qemu-user stops with every thread waiting in a futex and no CPU used; the same
+# tests have not been seen to hang natively. A run that does not finish in 15 minutes is
+# stopped and run once more, and the log says so; a second hang or any failure fails the check.
+qemu_test() {
+    timeout --kill-after=10 900 "${qemu[@]}" "$out/tests/$1" --gtest_brief=1 \
+        --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce'
+}
 echo "-- tests under qemu-aarch64"
 for t in engine/engine_tests files/files_tests platform/platform_stream_tests; do
-    "${qemu[@]}" "$out/tests/$t" --gtest_brief=1 \
-        --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce' \
-        || fail "$t under qemu"
+    status=0
+    qemu_test "$t" || status=$?
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+        echo "check-aarch64.sh: $t did not finish within 15 minutes under qemu-aarch64; once more" >&2
+        status=0
+        qemu_test "$t" || status=$?
+    fi
+    [ "$status" = 0 ] || fail "$t under qemu (exit status $status)"
 done
 
 echo "-- tessarel-cli: ARM64 against x86-64"
