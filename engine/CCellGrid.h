@@ -26,6 +26,8 @@ constexpr std::int64_t AddGenerations(std::int64_t generation, std::int64_t step
 }
 
 struct GridCensus;
+struct StepPlan;
+struct StepTables;
 
 class CCellGrid {
 public:
@@ -111,7 +113,7 @@ public:
 
 private:
     // EvolveCounted on the dense step; the caller tells the tiles.
-    GridCensus EvolveCountedDense(const GridCensus& current);
+    GridCensus EvolveCountedDense(const GridCensus& current, const StepTables& tables, const StepPlan& plan);
     void ClearRing();
     template <bool Left> void Turn();
 

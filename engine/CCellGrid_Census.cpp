@@ -77,7 +77,7 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
         || (sparse == StepSparse::Auto
             && m_activity.PreferDense(
                 plan.threads, StepThreadSetting(), m_cells, tables, plan.tileKernels))) {
-        const GridCensus census = EvolveCountedDense(current);
+        const GridCensus census = EvolveCountedDense(current, tables, plan);
         m_activity.DenseDone(1);
         return census;
     }
@@ -96,11 +96,9 @@ GridCensus CCellGrid::EvolveCounted(const GridCensus& current)
     return census;
 }
 
-GridCensus CCellGrid::EvolveCountedDense(const GridCensus& current)
+GridCensus CCellGrid::EvolveCountedDense(
+    const GridCensus& current, const StepTables& tables, const StepPlan& plan)
 {
-    StepTables tables;
-    MakeStepTables(m_born, m_survive, tables);
-    const StepPlan plan = PlanStep(m_width, m_height, m_topology, 1);
     const int threads = std::max(1, plan.threads);
     CountedPass pass {};
     pass.span = { m_cells.Data(), m_work.Data(), m_cells.Stride(), m_height };

@@ -84,6 +84,18 @@ std::unique_ptr<CCellGrid> EmptyGrid(int w, int h, int topology, const char* rul
     return g;
 }
 
+// Blinkers and blocks all over a 640 x 576 grid, every tile holding some.
+std::unique_ptr<CCellGrid> BlinkerField(int topology)
+{
+    auto g = EmptyGrid(640, 576, topology);
+    for (int x = 10; x < 630; x += 40)
+        for (int y = 10; y < 570; y += 30) {
+            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
+            Place(*g, { { x + 10, y }, { x + 11, y }, { x + 10, y + 1 }, { x + 11, y + 1 } });
+        }
+    return g;
+}
+
 } // namespace
 
 // Four gliders, one in each direction, start next to the tile borders and cross them, the
@@ -234,12 +246,7 @@ TEST_P(SparseStep, RepeatingTilesAreSkipped)
 {
     if (GetParam().sparse != StepSparse::Always)
         GTEST_SKIP() << "the automatic choice runs this grid dense until it has seen it repeat";
-    auto g = EmptyGrid(640, 576, Torus);
-    for (int x = 10; x < 630; x += 40)
-        for (int y = 10; y < 570; y += 30) {
-            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
-            Place(*g, { { x + 10, y }, { x + 11, y }, { x + 10, y + 1 }, { x + 11, y + 1 } });
-        }
+    auto g = BlinkerField(Torus);
     ExpectReference(*g, 4, 1, "blinkers");
     EXPECT_EQ(g->Activity().NextTiles(), 0);
     ExpectReference(*g, 3, 1, "blinkers");
@@ -325,12 +332,7 @@ TEST_P(SparseStep, CountedStepSkipsARepeatingField)
 {
     if (GetParam().sparse != StepSparse::Always)
         GTEST_SKIP() << "the automatic choice runs this grid dense until it has seen it repeat";
-    auto g = EmptyGrid(640, 576, KleinLR);
-    for (int x = 10; x < 630; x += 40)
-        for (int y = 10; y < 570; y += 30) {
-            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
-            Place(*g, { { x + 10, y }, { x + 11, y }, { x + 10, y + 1 }, { x + 11, y + 1 } });
-        }
+    auto g = BlinkerField(KleinLR);
     GridCensus census = TakeCensus(*g);
     for (int k = 0; k < 8; ++k) {
         census = g->EvolveCounted(census);
