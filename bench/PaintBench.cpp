@@ -163,6 +163,34 @@ std::vector<int> ZoomScales(int size)
 
 std::string ScaleName(int scale) { return scale > 0 ? std::to_string(scale) : "1:" + std::to_string(-scale); }
 
+// The view shows the grid in a 1920 x 1080 client area.
+void ShowGrid(CTessarel4View& view, std::unique_ptr<CCellGrid> grid)
+{
+    view.SetGrid(std::move(grid));
+    view.resize(kClientWidth, kClientHeight);
+    view.show();
+    QApplication::processEvents();
+}
+
+// At the scale, scrolled to the middle of the grid.
+void SetCentredScale(CTessarel4View& view, int scale)
+{
+    view.m_nCellSize = scale;
+    view.m_bCentred = true;
+    // The scroll bars come and go with the scale: keep the client area at 1920 x 1080.
+    for (int round = 0; round < 3; ++round) {
+        view.Layout();
+        QApplication::processEvents();
+        const QSize client = view.viewport()->size();
+        if (client == QSize(kClientWidth, kClientHeight))
+            break;
+        view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
+        QApplication::processEvents();
+    }
+    const QSize total = view.GetTotalSize();
+    view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+}
+
 ZoomFixture& Zoom(int size, int scale)
 {
     App();
@@ -175,29 +203,13 @@ ZoomFixture& Zoom(int size, int scale)
         grid->Resize(size, size);
         grid->m_topology = Torus;
         grid->FillRandom(50);
-        f.view->SetGrid(std::move(grid));
-        f.view->resize(kClientWidth, kClientHeight);
-        f.view->show();
-        QApplication::processEvents();
+        ShowGrid(*f.view, std::move(grid));
         f.size = size;
         f.scale = 0;
     }
     if (f.scale != scale) {
         CTessarel4View& view = *f.view;
-        view.m_nCellSize = scale;
-        view.m_bCentred = true;
-        // The scroll bars come and go with the scale: keep the client area at 1920 x 1080.
-        for (int round = 0; round < 3; ++round) {
-            view.Layout();
-            QApplication::processEvents();
-            const QSize client = view.viewport()->size();
-            if (client == QSize(kClientWidth, kClientHeight))
-                break;
-            view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
-            QApplication::processEvents();
-        }
-        const QSize total = view.GetTotalSize();
-        view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+        SetCentredScale(view, scale);
         view.Summary();
         f.copy.assign(static_cast<std::size_t>(view.m_pBackBuffer->m_bitmap.sizeInBytes()), 0);
         f.scale = scale;
@@ -263,28 +275,13 @@ SparseRunFixture& SparseRun(int size, int scale)
             for (int y = kSpacing / 2; y < size; y += kSpacing)
                 for (int d = -1; d <= 1; ++d)
                     grid->SetCell(x, y + d, Newborn);
-        f.view->SetGrid(std::move(grid));
-        f.view->resize(kClientWidth, kClientHeight);
-        f.view->show();
-        QApplication::processEvents();
+        ShowGrid(*f.view, std::move(grid));
         f.size = size;
         f.scale = 0;
     }
     if (f.scale != scale) {
         CTessarel4View& view = *f.view;
-        view.m_nCellSize = scale;
-        view.m_bCentred = true;
-        for (int round = 0; round < 3; ++round) {
-            view.Layout();
-            QApplication::processEvents();
-            const QSize client = view.viewport()->size();
-            if (client == QSize(kClientWidth, kClientHeight))
-                break;
-            view.resize(view.size() + QSize(kClientWidth, kClientHeight) - client);
-            QApplication::processEvents();
-        }
-        const QSize total = view.GetTotalSize();
-        view.ScrollToPosition(QPoint(total.width() - kClientWidth, total.height() - kClientHeight) / 2);
+        SetCentredScale(view, scale);
         // Two generations, so that the step knows the blinkers' tiles repeat.
         view.m_pGrid->Evolve(2);
         view.Invalidate(false);
