@@ -1,17 +1,15 @@
 #include "PatternLoss.h"
 
+#include "GridCells.h"
+
 #include <cstdint>
 
 std::string WallLoss(const CCellGrid& grid)
 {
-    std::int64_t walls = 0, wallLife = 0;
-    for (std::int32_t x = 0; x < grid.m_width; ++x) {
-        const std::uint8_t* column = grid.Column(x);
-        for (std::int32_t y = 0; y < grid.m_height; ++y) {
-            walls += column[y] == Wall;
-            wallLife += column[y] == WallLife;
-        }
-    }
+    // The grid's counts, on the step's threads: the window asks before a save.
+    const CellCounts counts = CountCells(grid);
+    const std::int64_t walls = std::int64_t(grid.m_width) * grid.m_height - counts.nonWall;
+    const std::int64_t wallLife = counts.wallLife;
     std::string text;
     if (walls > 0)
         text = std::to_string(walls) + (walls == 1 ? " wall" : " walls") + " would be written as dead cells";
