@@ -54,7 +54,7 @@ void CTessarel4View::ResetGrid()
     m_paste.reset();
     m_pastePicture = QImage();
     GridChanged(true);
-    OnInitialUpdate();
+    Layout();
 }
 
 void CTessarel4View::GridChanged(bool bNewHistory)

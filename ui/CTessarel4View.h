@@ -360,7 +360,6 @@ private:
     // Cells to logical pixels of the scrollable area and back, at the current scale.
     QPoint LogicalFromCell(QPoint cell) const;
     // Where the grid's pixel (0, 0) is on the client area when the scroll position is 0.
-    QPoint Margin() const { return m_ptMargin; }
     // The columns of units (cells, or blocks below one pixel a cell) from (i0, j0) on, as the
     // paint reads them: the grid, a kept summary level or blocks summarised for this paint.
     const std::uint8_t* UnitColumns(int i0, int j0, int columns, int rows, std::ptrdiff_t& stride);
@@ -375,7 +374,7 @@ private:
     CCellSummary m_summary;
     bool m_bSummaryStale = true;
     const CCellGrid* m_pSummaryGrid = nullptr;
-    std::int32_t m_nSummaryGeneration = 0;
+    std::int64_t m_nSummaryGeneration = 0;
     std::vector<std::uint8_t> m_blocks; // this paint's blocks below the kept levels
     // Middle-button drag: where it started, on the client area and in the scroll position.
     QPoint m_ptPanFrom;

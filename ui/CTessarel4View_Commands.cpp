@@ -92,7 +92,6 @@ void Turn(CTessarel4View& view, bool bLeft)
         view.CancelUndoStep();
         return;
     }
-    view.GridChanged();
     view.OnInitialUpdate();
     UpdateStatus(view);
 }
@@ -121,7 +120,6 @@ void ResizeFit(CTessarel4View& view, QSize clientSize)
     } catch (const std::bad_alloc&) {
         AfxMessageBox(CDialogBase::NotEnoughMemory(width, height));
     }
-    view.GridChanged();
     view.OnInitialUpdate();
 }
 
@@ -133,8 +131,7 @@ void Property(CTessarel4View& view)
         // A Play Speed other than the fastest drops the extra generations per tick.
         if (view.m_nSpeed != 0)
             view.m_nSpeedBoost = 0;
-        view.GridChanged(); // the size or the rule may have changed
-        view.OnInitialUpdate();
+        view.OnInitialUpdate(); // recounts: the size or the rule may have changed
     }
 }
 
@@ -169,7 +166,6 @@ void FileImport(CTessarel4View& view)
     // A picture that failed half-way has already resized and cleared the grid; the view follows
     // the new size even when the user then cancels.
     if (dlg.DoModal() == IDOK || dlg.GridChanged()) {
-        view.GridChanged();
         view.OnInitialUpdate();
     }
 }

@@ -101,7 +101,7 @@ bool CTessarel4View::TakeChanges()
         for (const CellRect& tile : m_changedTiles)
             m_summary.UpdateRect(grid, tile);
     }
-    m_nSummaryGeneration = static_cast<std::int32_t>(grid.m_generation);
+    m_nSummaryGeneration = grid.m_generation;
     return some;
 }
 
