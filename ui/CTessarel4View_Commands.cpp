@@ -347,7 +347,7 @@ void CTessarel4View::OnIdentify()
         AfxMessageBox(QStringLiteral("Not enough memory to identify the pattern."));
         return;
     }
-    CIdentifyDlg dlg(*grid, result, this);
+    CIdentifyDlg dlg(*grid, result, m_selection, this);
     dlg.DoModal();
 }
 

@@ -503,7 +503,7 @@ void RunInsightTest::identifyNamesAGlider()
     QVERIFY2(text.contains(QStringLiteral("direction: diagonal, south-east")), qPrintable(text));
     QVERIFY(bPicture);
     // The glider in the thumbnail, one pixel a cell, and the grid as it was.
-    const QImage thumbnail = CIdentifyDlg::Thumbnail(Grid());
+    const QImage thumbnail = CIdentifyDlg::Thumbnail(Grid(), std::nullopt);
     QCOMPARE(thumbnail.size(), QSize(3, 3));
     QCOMPARE(thumbnail.pixel(1, 0), qRgb(0, 0, 0));
     QCOMPARE(thumbnail.pixel(0, 0), qRgb(255, 255, 255));
@@ -529,14 +529,20 @@ void RunInsightTest::identifyTakesTheSelection()
     send(QEvent::MouseMove, { 44, 22 }, c, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, { 44, 22 }, c, Qt::LeftButton, Qt::NoButton);
     QString text;
+    QSize picture;
     WhenDialogOpens([&](CDialogBase& dialog) {
         if (auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(IDC_IDENTIFY_TEXT)))
             text = label->text();
+        if (auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(IDC_IDENTIFY_PICTURE)))
+            picture = label->pixmap().size();
         dialog.accept();
     });
     Trigger(ID_EVOLUTION_IDENTIFY);
     QVERIFY2(text.contains(QStringLiteral("identify: oscillator")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("period: 2")), qPrintable(text));
+    // The thumbnail shows the blinker alone, not the glider outside the selection: a row of
+    // three cells, 42 pixels each (the whole grid's 33 x 11 would get 3).
+    QCOMPARE(picture, QSize(3 * 42, 42));
 }
 
 QTEST_MAIN(RunInsightTest)

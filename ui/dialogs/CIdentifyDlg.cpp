@@ -4,6 +4,7 @@
 #include "CommandIds.h"
 #include "GridCells.h"
 #include "Identify.h"
+#include "RectOps.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -15,13 +16,14 @@ constexpr int kThumbnailCells = 128;
 constexpr int kThumbnailPixels = 128;
 }
 
-CIdentifyDlg::CIdentifyDlg(const CCellGrid& grid, const IdentifyResult& result, QWidget* parent)
+CIdentifyDlg::CIdentifyDlg(
+    const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& area, QWidget* parent)
     : CDialogBase(IDD_IDENTIFY, QStringLiteral("Identify"), 260, 120, parent)
 {
     auto* picture = AddControl(new QLabel, IDC_IDENTIFY_PICTURE, "IDC_IDENTIFY_PICTURE", 8, 8, 90, 90);
     picture->setAlignment(Qt::AlignCenter);
     picture->setFrameShape(QFrame::Box);
-    const QImage image = Thumbnail(grid);
+    const QImage image = Thumbnail(grid, area);
     if (!image.isNull()) {
         const int side = std::max(image.width(), image.height());
         const int scale = std::max(1, kThumbnailPixels / side);
@@ -36,9 +38,9 @@ CIdentifyDlg::CIdentifyDlg(const CCellGrid& grid, const IdentifyResult& result, 
     GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
 }
 
-QImage CIdentifyDlg::Thumbnail(const CCellGrid& grid)
+QImage CIdentifyDlg::Thumbnail(const CCellGrid& grid, const std::optional<CellRect>& area)
 {
-    const std::optional<CellRect> rect = OccupiedRect(grid);
+    const std::optional<CellRect> rect = area ? LiveRectInside(grid, *area) : OccupiedRect(grid);
     if (!rect)
         return {};
     const int width = std::min(rect->right - rect->left + 1, kThumbnailCells);
