@@ -57,6 +57,11 @@ bool CTessarel4View::BeginUndoStep(const UndoInfo& info)
     m_pStep.reset();
     m_pStepInfo = &info;
     m_bStepWithoutUndo = m_bStepCancelled = m_bMoveNoted = false;
+    if (info.bPasteFirst && m_paste) {
+        m_bStepCancelled = true;
+        m_bStepOpen = true;
+        return true;
+    }
     UndoKind kind = info.kind;
     if (kind == UndoKind::Move && CUndoStep::IsExactInverse(GridOp::Move, m_pGrid->m_topology))
         kind = UndoKind::Inverse;
@@ -132,7 +137,7 @@ void CTessarel4View::NoteMoveOffset(std::int32_t dx, std::int32_t dy)
 
 QRect CTessarel4View::UndoArea() const
 {
-    // While a paste floats, the Edit commands turn the paste, not the cells under a selection.
+    // While a paste floats, the cells under a selection may not be all a command changes.
     if (m_selection && !m_paste)
         return QRect(m_selection->left, m_selection->top, m_selection->Width(), m_selection->Height());
     return QRect(0, 0, m_pGrid->m_width, m_pGrid->m_height);

@@ -38,6 +38,9 @@ struct UndoInfo {
     UndoKind kind = UndoKind::None;
     const char* label = nullptr; // the step's name in "Undo <label>"
     GridOp op = GridOp::ReverseLR; // for Inverse
+    // The command turns a floating paste instead of the grid when there is one: then the grid
+    // is not copied, nothing of it changes.
+    bool bPasteFirst = false;
 };
 
 struct CommandInfo {

@@ -14,6 +14,8 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -54,6 +56,7 @@ private Q_SLOTS:
 
     // First: memory that the other tests free would serve the copy without new address space.
     void noMemoryForTheCopyAsks();
+    void turningAFloatingPasteCopiesNothing();
     void strokesAreStepsFromPressToRelease();
     void commandsUndoAndRedoExactly();
     void cancelledDialogIsNoStep();
@@ -261,7 +264,8 @@ void UndoCommandsTest::wholeInfiniteRunIsOneStep()
     QCOMPARE(Text(ID_EDIT_UNDO), QStringLiteral("&Undo Evolution\tCtrl+Z"));
     Trigger(ID_EDIT_UNDO);
     QCOMPARE(Diff(*before, Grid()), QString());
-    QCOMPARE(Frame()->GetPaneText(2), QString::asprintf("%9lld", static_cast<long long>(before->m_generation)));
+    QCOMPARE(
+        Frame()->GetPaneText(2), QString::asprintf("%9lld", static_cast<long long>(before->m_generation)));
     Trigger(ID_EDIT_REDO);
     QCOMPARE(Diff(*after, Grid()), QString());
     // A run stopped before its first tick changed nothing: no step.
@@ -411,4 +415,29 @@ void UndoCommandsTest::exitAndCloseAsk()
 }
 
 QTEST_MAIN(UndoCommandsTest)
+// Flips and rotations of a floating paste turn the paste alone: the grid is not copied for Undo,
+// so no question comes up when there would be no memory for a copy, and there is no step.
+void UndoCommandsTest::turningAFloatingPasteCopiesNothing()
+{
+    Grid().Resize(4096, 4096);
+    std::srand(8);
+    Grid().FillRandom(50);
+    Grid().Evolve(1); // the step's threads are up before the limit
+    View()->GridChanged();
+    QGuiApplication::clipboard()->setText(QStringLiteral("OO.\n.OO\n"));
+    Trigger(ID_EDIT_PASTE);
+    QVERIFY(View()->m_paste);
+    const std::size_t steps = View()->History().UndoCount();
+    {
+        AddressSpaceLimit limit(4 << 20);
+        if (!limit.Active())
+            QSKIP("cannot limit the address space here");
+        for (const int id : { ID_EDIT_FLIPLR, ID_EDIT_FLIPUD, ID_EDIT_ROTATELEFT, ID_EDIT_ROTATERIGHT })
+            Trigger(id);
+    }
+    QCOMPARE(m_window->questions.size(), 0);
+    QCOMPARE(View()->History().UndoCount(), steps);
+    QVERIFY(View()->m_paste);
+}
+
 #include "UndoCommandsTest.moc"
