@@ -43,7 +43,7 @@ void CCellGrid::Resize(std::int32_t width, std::int32_t height)
     // of a huge grid from needing two more buffers.
     CellBuffer cells = AllocColumns(width, height);
     CellBuffer work;
-    if (m_work.Capacity() >= CellBuffer::BytesFor(width, height)) {
+    if (m_work.Capacity() >= CellBuffer::BytesForEither(width, height)) {
         Swap(work, m_work);
         work.Reshape(width, height);
         work.Fill(Empty);

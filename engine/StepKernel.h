@@ -33,7 +33,7 @@ struct StepTables {
 void MakeStepTables(const std::uint8_t born[9], const std::uint8_t survive[9], StepTables& tables);
 
 // A source and a destination buffer of the same shape: column x, row y is byte
-// (x + 1) * stride + (y + 1) of data, stride = height + 2.
+// (x + 1) * stride + (y + 1) of data, stride = CellBuffer::StrideFor(height).
 struct StepSpan {
     const std::uint8_t* src;
     std::uint8_t* dst;

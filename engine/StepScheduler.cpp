@@ -173,12 +173,14 @@ struct BlockedPass {
         std::uint8_t* ringRight = d + static_cast<std::size_t>(width + 1) * stride;
         const std::uint8_t* first = d + stride;
         const std::uint8_t* last = d + static_cast<std::size_t>(width) * stride;
+        // A column with its two ring cells; the stride may hold padding after them.
+        const std::size_t column = static_cast<std::size_t>(height) + 2;
         if (edges.flipsLeftRight) {
-            std::reverse_copy(last, last + stride, ringLeft);
-            std::reverse_copy(first, first + stride, ringRight);
+            std::reverse_copy(last, last + column, ringLeft);
+            std::reverse_copy(first, first + column, ringRight);
         } else {
-            std::memcpy(ringLeft, last, stride);
-            std::memcpy(ringRight, first, stride);
+            std::memcpy(ringLeft, last, column);
+            std::memcpy(ringRight, first, column);
         }
     }
 
