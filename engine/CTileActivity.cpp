@@ -35,7 +35,7 @@ constexpr double kSampledDenseShare = 0.75;
 // The fewest tiles an automatic thread is woken for (some 10 microseconds of work): on fewer,
 // waking it, waiting for the slowest and the tiles' cells moving between the cores' caches
 // cost more than it saves, the more so on a busy machine.
-constexpr int kTilesPerThread = 16;
+constexpr int kTilesPerThread = 8;
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
@@ -346,28 +346,39 @@ void CTileActivity::RunTiles(
         AddCensusChanges(changes, 1, phase);
         return;
     }
-    // Each thread starts on its own share of the tiles, which lie where its share lay in the
-    // last generation (the list is in tile order), so their cells are still in its cache; one
-    // tile at a time, so that a thread done with its share takes the rest of another's, and one
-    // that loses its core holds up the generation by one tile.
+    // Each thread goes through its own share of the tiles from the front; they lie where its
+    // share lay in the last generation (the list is in tile order), so their cells are still in
+    // its cache. A thread done with its share takes the others' last tiles, one at a time from
+    // the back, so that a thread that loses its core holds up the generation by one tile and
+    // the owners keep the tiles next to theirs.
     struct alignas(64) Share {
-        std::atomic<int> next;
-        int end;
+        // The share's first and end index, the first in the low half.
+        std::atomic<std::uint64_t> range;
     };
+    const auto pack = [](std::uint64_t first, std::uint64_t end) { return first | end << 32; };
     Share shares[kMaxStepThreads];
-    for (int p = 0; p < parts; ++p) {
-        shares[p].next.store(
-            static_cast<int>(static_cast<std::int64_t>(count) * p / parts), std::memory_order_relaxed);
-        shares[p].end = static_cast<int>(static_cast<std::int64_t>(count) * (p + 1) / parts);
-    }
+    for (int p = 0; p < parts; ++p)
+        shares[p].range.store(pack(static_cast<std::uint64_t>(static_cast<std::int64_t>(count) * p / parts),
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(count) * (p + 1) / parts)),
+            std::memory_order_relaxed);
     auto job = [&](int part) {
-        for (int k = 0; k < parts; ++k) {
-            Share& share = shares[(part + k) % parts];
-            for (;;) {
-                const int i = share.next.fetch_add(1, std::memory_order_relaxed);
-                if (i >= share.end)
+        std::atomic<std::uint64_t>& own = shares[part].range;
+        for (std::uint64_t r = own.load(std::memory_order_relaxed);;) {
+            const std::uint64_t first = r & 0xFFFFFFFFu;
+            if (first >= r >> 32)
+                break;
+            if (own.compare_exchange_weak(r, r + 1, std::memory_order_relaxed))
+                one(static_cast<int>(first), part);
+        }
+        for (int k = 1; k < parts; ++k) {
+            std::atomic<std::uint64_t>& other = shares[(part + k) % parts].range;
+            for (std::uint64_t r = other.load(std::memory_order_relaxed);;) {
+                const std::uint64_t first = r & 0xFFFFFFFFu;
+                const std::uint64_t end = r >> 32;
+                if (first >= end)
                     break;
-                one(i, part);
+                if (other.compare_exchange_weak(r, pack(first, end - 1), std::memory_order_relaxed))
+                    one(static_cast<int>(end - 1), part);
             }
         }
     };
