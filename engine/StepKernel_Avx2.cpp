@@ -16,6 +16,8 @@ namespace {
 // At most 129 vectors per chunk, so the byte counters cannot overflow before they are folded.
 constexpr int kChunkRows = 4096;
 constexpr int kLanes = 32;
+// How many columns ahead the tile kernel asks for its cells.
+constexpr int kPrefetchColumns = 2;
 
 inline __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -205,6 +207,17 @@ TileCounts TileOf(const StepSpan& span, const StepTables& t, int x0, int x1, int
         const std::uint8_t* here = src + stride;
         const std::uint8_t* right = here + stride;
         column = r.zero;
+        if (x + kPrefetchColumns < x1) {
+            // Columns lie pages apart, where the processor's own prefetching does not follow;
+            // the rows above and below the tile were written by other threads' tiles.
+            const std::uint8_t* ahead = right + kPrefetchColumns * stride;
+            _mm_prefetch(reinterpret_cast<const char*>(ahead - 1), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+            for (int k = 0; k < n; k += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + k), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + kPrefetchColumns * stride), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + kPrefetchColumns * stride + n - 1), _MM_HINT_T0);
+        }
 #pragma GCC unroll 8
         for (int k = 0; k < vectors; ++k) {
             const __m256i rightSum = ColumnSum(right + at[k], r);
