@@ -350,25 +350,45 @@ void CTileActivity::RunTiles(
     // share lay in the last generation (the list is in tile order), so their cells are still in
     // its cache. A thread done with its share takes the others' last tiles, one at a time from
     // the back, so that a thread that loses its core holds up the generation by one tile and
-    // the owners keep the tiles next to theirs.
+    // the owners keep the tiles next to theirs. Each share is as large as what its thread did in
+    // the last generation: tiles taken over once stay with the thread that took them, rather
+    // than move between the caches every generation (a thread that starts later, or runs
+    // slower, keeps losing the same few tiles).
     struct alignas(64) Share {
         // The share's first and end index, the first in the low half.
         std::atomic<std::uint64_t> range;
+        int done;
     };
     const auto pack = [](std::uint64_t first, std::uint64_t end) { return first | end << 32; };
     Share shares[kMaxStepThreads];
+    if (m_lastParts != parts) {
+        m_partTiles.assign(static_cast<std::size_t>(parts), 1);
+        m_lastParts = parts;
+    }
+    std::int64_t before = 0;
     for (int p = 0; p < parts; ++p)
-        shares[p].range.store(pack(static_cast<std::uint64_t>(static_cast<std::int64_t>(count) * p / parts),
-                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(count) * (p + 1) / parts)),
-            std::memory_order_relaxed);
+        before += m_partTiles[static_cast<std::size_t>(p)];
+    std::int64_t sum = 0;
+    for (int p = 0; p < parts; ++p) {
+        const std::uint64_t first = static_cast<std::uint64_t>(count * sum / std::max<std::int64_t>(before, 1));
+        sum += m_partTiles[static_cast<std::size_t>(p)];
+        const std::uint64_t end = p + 1 == parts
+            ? static_cast<std::uint64_t>(count)
+            : static_cast<std::uint64_t>(count * sum / std::max<std::int64_t>(before, 1));
+        shares[p].range.store(pack(first, end), std::memory_order_relaxed);
+        shares[p].done = 0;
+    }
     auto job = [&](int part) {
+        int done = 0;
         std::atomic<std::uint64_t>& own = shares[part].range;
         for (std::uint64_t r = own.load(std::memory_order_relaxed);;) {
             const std::uint64_t first = r & 0xFFFFFFFFu;
             if (first >= r >> 32)
                 break;
-            if (own.compare_exchange_weak(r, r + 1, std::memory_order_relaxed))
+            if (own.compare_exchange_weak(r, r + 1, std::memory_order_relaxed)) {
                 one(static_cast<int>(first), part);
+                ++done;
+            }
         }
         for (int k = 1; k < parts; ++k) {
             std::atomic<std::uint64_t>& other = shares[(part + k) % parts].range;
@@ -377,12 +397,18 @@ void CTileActivity::RunTiles(
                 const std::uint64_t end = r >> 32;
                 if (first >= end)
                     break;
-                if (other.compare_exchange_weak(r, pack(first, end - 1), std::memory_order_relaxed))
+                if (other.compare_exchange_weak(r, pack(first, end - 1), std::memory_order_relaxed)) {
                     one(static_cast<int>(end - 1), part);
+                    ++done;
+                }
             }
         }
+        shares[part].done = done;
     };
     CThreadPool::Shared().Run(parts, job);
+    // At least one, so that a thread crowded out for a generation gets a share again.
+    for (int p = 0; p < parts; ++p)
+        m_partTiles[static_cast<std::size_t>(p)] = std::max(shares[p].done, 1);
     AddCensusChanges(changes, parts, phase);
 }
 

@@ -197,6 +197,10 @@ private:
     std::vector<std::uint16_t> m_touchedFlag; // the kChanged bits marked for each edited tile
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
     std::vector<TileCounts> m_results; // by position in m_compute, or by tile
+    // How many tiles each thread computed in the last RunTiles of m_lastParts threads: the
+    // shares of the next.
+    std::vector<int> m_partTiles;
+    int m_lastParts = 0;
     std::vector<int> m_bandStart; // the first row of each tile row, and the height
     // The tiles at the grid's edge, in tile order; e below is a tile's place among them.
     std::vector<std::int32_t> m_edgeTiles;
