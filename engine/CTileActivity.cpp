@@ -35,7 +35,23 @@ constexpr double kSampledDenseShare = 0.75;
 // The fewest tiles an automatic thread is woken for (some 10 microseconds of work): on fewer,
 // waking it, waiting for the slowest and the tiles' cells moving between the cores' caches
 // cost more than it saves, the more so on a busy machine.
-constexpr int kTilesPerThread = 8;
+constexpr int kTilesPerThread = 16;
+// A tile that the blocks kernel does not take: computed whole.
+constexpr std::uint32_t kWholeTile = ~std::uint32_t { 0 };
+
+// The blocks a tile's kChanged bits allow to have changed: all of them, either way it changed.
+std::uint32_t BlocksOf(std::uint16_t changed)
+{
+    return (changed & kChangedAny ? kAllTileBlocks : 0)
+        | (changed & (kChangedAny * kChangedSinceTwoBack) ? kAllTileBlocks << 16 : 0);
+}
+
+// The blocks next to those of `blocks` (16 bits, g + 8k), and those.
+std::uint32_t Neighbourhood(std::uint32_t blocks)
+{
+    const std::uint32_t across = blocks | ((blocks << 1) & 0xFEFEu) | ((blocks >> 1) & 0x7F7Fu);
+    return (across | (across << 8) | (across >> 8)) & kAllTileBlocks;
+}
 
 constexpr std::uint8_t kMarkSinceLast = 1;
 constexpr std::uint8_t kMarkSinceTwoBack = 2;
@@ -69,6 +85,7 @@ void CTileActivity::Prepare(
     m_tilesY = TilesAlong(height, kTileHeight);
     const std::size_t tiles = static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY);
     m_flags.assign(tiles, 0);
+    m_blocks.assign(tiles, 0);
     m_marks.assign(tiles, 0);
     m_tally.assign(tiles, TileTally {});
     m_touchedFlag.assign(tiles, 0);
@@ -238,6 +255,7 @@ void CTileActivity::Record(int tile, const TileCounts& counts, int phase)
     tally.live[phase] = static_cast<std::uint16_t>(counts.live);
     tally.nonWall[phase] = static_cast<std::uint16_t>(counts.nonWall);
     m_flags[static_cast<std::size_t>(tile)] = counts.changed;
+    m_blocks[static_cast<std::size_t>(tile)] = BlocksOf(counts.changed);
     if (counts.changed & kChangedAny)
         m_changed.Add(tile);
 }
@@ -324,12 +342,29 @@ void CTileActivity::RunTiles(
     const auto one = [&](int i, int part) {
         const int t = m_compute[static_cast<std::size_t>(i)];
         const Bounds b = BoundsOf(t);
-        m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
+        const std::size_t k = static_cast<std::size_t>(t);
+        const std::uint32_t compute = m_need[static_cast<std::size_t>(i)];
+        if (compute == kWholeTile) {
+            m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
+            m_resultBlocks[static_cast<std::size_t>(i)] = BlocksOf(m_results[static_cast<std::size_t>(i)].changed);
+        } else {
+            // The blocks left alone hold what dst held, as a skipped tile does: they differ from
+            // the source where they did in the last generation, and not from the old cells.
+            const TileBlockCounts r = kernels.blocks(span, tables, b.x0, b.y0, compute);
+            const std::uint32_t kept = m_blocks[k] & ~compute & kAllTileBlocks;
+            std::uint16_t changed = r.changed;
+            if (kept)
+                changed |= static_cast<std::uint16_t>(kChangedAny | (kept & 0x0101u ? kChangedLeft : 0)
+                    | (kept & 0x8080u ? kChangedRight : 0) | (kept & 0x00FFu ? kChangedTop : 0)
+                    | (kept & 0xFF00u ? kChangedBottom : 0));
+            m_results[static_cast<std::size_t>(i)]
+                = { m_tally[k].live[phase] + r.liveChange, m_tally[k].nonWall[phase], changed };
+            m_resultBlocks[static_cast<std::size_t>(i)] = r.blocks | kept;
+        }
         if (m_census) {
             // New cells equal to a buffer's have that buffer's census; else they are counted
             // while they are still in the cache. Each tile is one thread's.
             const std::uint16_t f = m_results[static_cast<std::size_t>(i)].changed;
-            const std::size_t k = static_cast<std::size_t>(t);
             TileCensus c;
             if (!(f & kChangedAny))
                 c = { m_tally[k].newborn[m_phase], m_tileHash[k].hash[m_phase] };
@@ -521,6 +556,47 @@ bool CTileActivity::ReadsChangeSinceLast(int t) const
     return false;
 }
 
+std::uint32_t CTileActivity::BlocksToCompute(int t) const
+{
+    const int tx = t / m_tilesY;
+    const int ty = t % m_tilesY;
+    // The tiles inside the grid's edge are 64 x 64 and read no ring cells. Right after a step
+    // of every tile the counts of dst's cells are not known, which the blocks kernel adds to.
+    if (m_twoBackUnknown || tx == 0 || ty == 0 || tx == m_tilesX - 1 || ty == m_tilesY - 1)
+        return kWholeTile;
+    std::uint32_t sinceLast = 0;
+    std::uint32_t twoBack = 0;
+    for (int ex = -1; ex <= 1; ++ex) {
+        for (int ey = -1; ey <= 1; ++ey) {
+            const std::size_t s = static_cast<std::size_t>(tx + ex) * static_cast<std::size_t>(m_tilesY)
+                + static_cast<std::size_t>(ty + ey);
+            // An edit is in no flag.
+            if (m_touchedFlag[s])
+                return kWholeTile;
+            if ((ex | ey) == 0)
+                continue;
+            // The edge of the neighbour next to this tile, as in ReadsChangeSinceLast, and the
+            // blocks of this tile next to it.
+            const std::uint16_t edge = static_cast<std::uint16_t>((ex > 0          ? kChangedLeft
+                                                                          : ex < 0 ? kChangedRight
+                                                                                   : 0)
+                | (ey > 0        ? kChangedTop
+                        : ey < 0 ? kChangedBottom
+                                 : 0));
+            const std::uint32_t next = (ex < 0 ? 0x0101u : ex > 0 ? 0x8080u : kAllTileBlocks)
+                & (ey < 0 ? 0x00FFu : ey > 0 ? 0xFF00u : kAllTileBlocks);
+            const std::uint16_t f = m_flags[s];
+            if ((f & edge) == edge)
+                sinceLast |= next;
+            if (((f / kChangedSinceTwoBack) & edge) == edge)
+                twoBack |= next;
+        }
+    }
+    const std::uint32_t own = m_blocks[static_cast<std::size_t>(t)];
+    sinceLast |= Neighbourhood(own & kAllTileBlocks);
+    return sinceLast & (twoBack | Neighbourhood(own >> 16));
+}
+
 void CTileActivity::MarkFrom(int s, std::uint16_t f)
 {
     const std::size_t tilesY = static_cast<std::size_t>(m_tilesY);
@@ -604,6 +680,7 @@ void CTileActivity::Cleared(
     m_marked.clear();
     ClearTouched();
     std::fill(m_flags.begin(), m_flags.end(), std::uint16_t { 0 });
+    std::fill(m_blocks.begin(), m_blocks.end(), std::uint32_t { 0 });
     m_flagged.clear();
     const int tiles = m_tilesX * m_tilesY;
     for (int t = 0; t < tiles; ++t) {
@@ -689,6 +766,7 @@ StepCounts CTileActivity::Step(CellBuffer& src, CellBuffer& dst, const StepTable
         if (!listed)
             m_flagged.push_back(t);
         f |= kChangedAny * kChangedSinceTwoBack;
+        m_blocks[static_cast<std::size_t>(t)] |= kAllTileBlocks << 16;
     }
     ClearTouched();
     MarkReaders();
@@ -752,23 +830,38 @@ void CTileActivity::StepMarked(
     const int phase = m_phase ^ 1;
     const std::uint8_t need = m_twoBackUnknown ? kMarkSinceLast : kMarkSinceLast | kMarkSinceTwoBack;
     m_compute.clear();
+    for (const std::int32_t t : m_marked)
+        if ((m_marks[static_cast<std::size_t>(t)] & need) == need)
+            m_compute.push_back(t);
+    const int tiles = m_tilesX * m_tilesY;
+    // The blocks to compute are read from the flags of the last generation, which the tiles
+    // skipped below change.
+    const bool dense = static_cast<double>(m_compute.size()) > kDenseShare * tiles;
+    if (!dense) {
+        std::sort(m_compute.begin(), m_compute.end());
+        m_need.resize(m_compute.size());
+        m_resultBlocks.resize(m_compute.size());
+        for (std::size_t i = 0; i < m_compute.size(); ++i)
+            m_need[i] = kernels.blocks ? BlocksToCompute(m_compute[i]) : kWholeTile;
+    }
     for (const std::int32_t t : m_marked) {
         const std::size_t i = static_cast<std::size_t>(t);
         const std::uint8_t mark = m_marks[i];
-        if ((mark & need) == need) {
-            m_compute.push_back(t);
-        } else if (!(mark & kMarkSinceLast)) {
+        if ((mark & need) == need)
+            continue;
+        if (!(mark & kMarkSinceLast)) {
             // The neighbourhood stood still, and so did the tile in the last generation: dst
             // holds the same cells as src, with the same counts.
             m_flags[i] = 0;
+            m_blocks[i] = 0;
         } else {
             // The neighbourhood is as two generations back: dst holds the next cells already,
             // and they differ from src's as much as src's differ from dst's.
             m_flags[i] &= kChangedAllSinceLast;
+            m_blocks[i] &= kAllTileBlocks;
         }
     }
-    const int tiles = m_tilesX * m_tilesY;
-    if (static_cast<double>(m_compute.size()) > kDenseShare * tiles) {
+    if (dense) {
         // Most tiles: all of them, the way the cells lie in memory. Computing a tile that could
         // be skipped gives the same cells and exact flags.
         RunAllTiles(src, dst, tables, kernels, AllParts(threads));
@@ -788,10 +881,12 @@ void CTileActivity::StepMarked(
             FillRingAround(src, m_topology, b.x0, b.x1, b.y0, b.y1);
     }
     const int count = static_cast<int>(m_compute.size());
-    std::sort(m_compute.begin(), m_compute.end());
     RunTiles(src, dst, tables, kernels, Parts(threads, count));
-    for (int i = 0; i < count; ++i)
-        Record(m_compute[static_cast<std::size_t>(i)], m_results[static_cast<std::size_t>(i)], phase);
+    for (int i = 0; i < count; ++i) {
+        const int t = m_compute[static_cast<std::size_t>(i)];
+        Record(t, m_results[static_cast<std::size_t>(i)], phase);
+        m_blocks[static_cast<std::size_t>(t)] = m_resultBlocks[static_cast<std::size_t>(i)];
+    }
     // The tiles that only changed since the last generation, repeating with period 2 where
     // nothing else changes, are found from the others (see MarkReaders).
     m_flagged.clear();

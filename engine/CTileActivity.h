@@ -152,6 +152,10 @@ private:
     void ClearTouched();
     // Whether a cell tile t reads changed since the last generation, by the flags.
     bool ReadsChangeSinceLast(int t) const;
+    // The blocks of tile t whose neighbourhood changed both ways, by the blocks and the
+    // neighbours' flags; kWholeTile for a tile at the grid's edge or next to an edit, and right
+    // after a step of every tile.
+    std::uint32_t BlocksToCompute(int t) const;
     int Parts(int threads, int tiles) const;
     int AllParts(int threads) const;
     // Every tile, its results in m_results by tile.
@@ -197,6 +201,13 @@ private:
     std::vector<std::uint16_t> m_touchedFlag; // the kChanged bits marked for each edited tile
     std::vector<std::int32_t> m_compute; // the tiles the current Step computes
     std::vector<TileCounts> m_results; // by position in m_compute, or by tile
+    // Per tile, like m_flags: the blocks (StepKernel.h) whose cells changed in its last
+    // generation, since the generation before in the low 16 bits, against two back in the high.
+    std::vector<std::uint32_t> m_blocks;
+    // For each tile of m_compute, the blocks to compute, or kWholeTile; and the blocks that
+    // changed, for m_blocks.
+    std::vector<std::uint32_t> m_need;
+    std::vector<std::uint32_t> m_resultBlocks;
     // How many tiles each thread computed in the last RunTiles of m_lastParts threads: the
     // shares of the next.
     std::vector<int> m_partTiles;

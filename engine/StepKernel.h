@@ -109,10 +109,35 @@ constexpr std::size_t TileColumnScratchBytes(int height, int bands)
     return static_cast<std::size_t>(bands) * 384 + (static_cast<std::size_t>(height) + 96 + 31) / 32 * 32;
 }
 
-// A path's tile kernels; `column` may be null, and then the tiles of a column go one by one.
+// A tile of 64 x 64 cells in blocks of 8 columns by 32 rows: block g + 8k holds columns
+// x0 + 8g..x0 + 8g + 7 and rows y0 + 32k..y0 + 32k + 31 of the tile at (x0, y0).
+constexpr int kTileBlockColumns = 8;
+constexpr int kTileBlockRows = 32;
+constexpr int kTileBlocks = 16;
+constexpr std::uint32_t kAllTileBlocks = 0xFFFF;
+
+// What the blocks kernel did with the blocks it computed.
+struct TileBlockCounts {
+    std::int32_t liveChange; // their live cells, less the live cells the destination held there
+    std::uint16_t changed; // the kChanged bits, as the tile kernel gives them, of their cells only
+    // The computed blocks whose new cells differ from the source's (bit g + 8k) and from what
+    // the destination held (bit 16 + g + 8k).
+    std::uint32_t blocks;
+};
+
+// Computes only the blocks of `compute` (bits g + 8k) of a 64 x 64 tile whose rows and columns
+// lie inside the grid; the destination keeps its cells in the others.
+using StepTileBlocksFn
+    = TileBlockCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int y0, std::uint32_t compute);
+TileBlockCounts StepTileBlocksAvx2(
+    const StepSpan& span, const StepTables& tables, int x0, int y0, std::uint32_t compute);
+
+// A path's tile kernels; `column` and `blocks` may be null, and then the tiles of a column go one
+// by one, and each tile is computed whole.
 struct TileKernels {
     StepTileFn tile;
     StepTileColumnFn column;
+    StepTileBlocksFn blocks;
 };
 
 TileCounts StepTilePlain(const StepSpan& span, const StepTables& tables, int x0, int x1, int y0, int y1);

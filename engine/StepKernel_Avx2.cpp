@@ -283,6 +283,111 @@ TileCounts TileOf(const StepSpan& span, const StepTables& t, int x0, int x1, int
 
 } // namespace
 
+TileBlockCounts StepTileBlocksAvx2(const StepSpan& span, const StepTables& t, int x0, int y0, std::uint32_t compute)
+{
+    const std::size_t stride = span.stride;
+    const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
+        _mm256_set1_epi8(2) };
+    TileBlockCounts out {};
+    // As in TileOf: differences from the source in the low nibble, from the old destination in
+    // the high. The first and last column's, the first and the last row's (lane 0 of the upper
+    // blocks, lane 31 of the lower ones).
+    __m256i first = r.zero;
+    __m256i last = r.zero;
+    __m256i edge[2] = { r.zero, r.zero };
+    // Empty cells, new and old, a byte counter each lane: at most 64 columns of each half.
+    __m256i zeros = r.zero;
+    __m256i oldZeros = r.zero;
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    const __m256i high = _mm256_set1_epi8(static_cast<char>(0xF0));
+    // Column by column as in TileOf, each half of a column only in the blocks to compute; a
+    // half that starts after a block left alone first takes the sums of the two columns before.
+    __m256i mid[2];
+    __m256i pair[2];
+    bool primed[2] = { false, false };
+    const std::uint8_t* src = span.src + static_cast<std::size_t>(x0) * stride + 1 + y0;
+    std::uint8_t* dst = span.dst + static_cast<std::size_t>(x0 + 1) * stride + 1 + y0;
+    for (int g = 0; g < 8; ++g, src += kTileBlockColumns * stride, dst += kTileBlockColumns * stride) {
+        const bool half[2] = { (compute >> g & 1u) != 0, (compute >> (g + 8) & 1u) != 0 };
+        if (!half[0] && !half[1]) {
+            primed[0] = primed[1] = false;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (half[k] && !primed[k]) {
+                mid[k] = ColumnSum(src + stride + k * kLanes, r);
+                pair[k] = _mm256_add_epi8(ColumnSum(src + k * kLanes, r), mid[k]);
+            }
+            primed[k] = half[k];
+        }
+        __m256i block[2] = { r.zero, r.zero };
+        const std::uint8_t* s = src;
+        std::uint8_t* d = dst;
+        for (int c = 0; c < kTileBlockColumns; ++c, s += stride, d += stride) {
+            const std::uint8_t* here = s + stride;
+            if (g * kTileBlockColumns + c + kPrefetchColumns < 64) {
+                const std::uint8_t* ahead = here + (kPrefetchColumns + 1) * stride;
+                if (half[0])
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead - 1), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+                if (half[1])
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead + 64), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(d + kPrefetchColumns * stride), _MM_HINT_T0);
+            }
+#pragma GCC unroll 2
+            for (int k = 0; k < 2; ++k) {
+                if (!half[k])
+                    continue;
+                const int at = k * kLanes;
+                const __m256i rightSum = ColumnSum(here + stride + at, r);
+                const __m256i sum = _mm256_add_epi8(pair[k], rightSum);
+                pair[k] = _mm256_add_epi8(mid[k], rightSum);
+                mid[k] = rightSum;
+                const __m256i state = Load(here + at);
+                const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
+                const __m256i fresh = _mm256_blendv_epi8(
+                    _mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
+                const __m256i next = _mm256_blendv_epi8(fresh, state, _mm256_cmpgt_epi8(state, r.two));
+                const __m256i old = Load(d + at);
+                Store(d + at, next);
+                const __m256i diff = _mm256_or_si256(
+                    _mm256_xor_si256(next, state), _mm256_slli_epi16(_mm256_xor_si256(next, old), 4));
+                block[k] = _mm256_or_si256(block[k], diff);
+                if (g == 0 && c == 0)
+                    first = _mm256_or_si256(first, diff);
+                if (g == 7 && c == kTileBlockColumns - 1)
+                    last = _mm256_or_si256(last, diff);
+                zeros = _mm256_sub_epi8(zeros, _mm256_cmpeq_epi8(next, r.zero));
+                oldZeros = _mm256_sub_epi8(oldZeros, _mm256_cmpeq_epi8(old, r.zero));
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (!half[k])
+                continue;
+            const int bit = g + 8 * k;
+            if (!_mm256_testz_si256(block[k], low))
+                out.blocks |= 1u << bit;
+            if (!_mm256_testz_si256(block[k], high))
+                out.blocks |= 1u << (16 + bit);
+            edge[k] = _mm256_or_si256(edge[k], block[k]);
+        }
+    }
+    out.liveChange = static_cast<std::int32_t>(
+        Total(_mm256_sad_epu8(oldZeros, r.zero)) - Total(_mm256_sad_epu8(zeros, r.zero)));
+    const unsigned topByte = static_cast<unsigned>(_mm256_extract_epi8(edge[0], 0));
+    const unsigned bottomByte = static_cast<unsigned>(_mm256_extract_epi8(edge[1], kLanes - 1));
+    const auto bits = [&](unsigned nibble, std::uint32_t blocks) {
+        const __m256i mask = _mm256_set1_epi8(static_cast<char>(nibble));
+        const auto has = [&](__m256i v) { return !_mm256_testz_si256(v, mask); };
+        return static_cast<std::uint16_t>((blocks ? kChangedAny : 0) | (has(first) ? kChangedLeft : 0)
+            | (has(last) ? kChangedRight : 0) | (topByte & nibble ? kChangedTop : 0)
+            | (bottomByte & nibble ? kChangedBottom : 0));
+    };
+    out.changed = static_cast<std::uint16_t>(
+        bits(0x0F, out.blocks & 0xFFFFu) * kChangedSinceLast + bits(0xF0, out.blocks >> 16) * kChangedSinceTwoBack);
+    return out;
+}
+
 TileCounts StepTileAvx2(const StepSpan& span, const StepTables& t, int x0, int x1, int y0, int y1)
 {
     static_assert(kMaxTileRows <= 6 * kLanes);

@@ -284,9 +284,9 @@ TileKernels TileKernelsFor(StepPath path)
     switch (path) {
 #if defined(TESSAREL_X86_PATHS)
     case StepPath::Avx2:
-        return { StepTileAvx2, StepTileColumnAvx2 };
+        return { StepTileAvx2, StepTileColumnAvx2, StepTileBlocksAvx2 };
     case StepPath::Ssse3:
-        return { StepTileSsse3, nullptr };
+        return { StepTileSsse3, nullptr, nullptr };
 #else
     case StepPath::Avx2:
     case StepPath::Ssse3:
@@ -297,7 +297,7 @@ TileKernels TileKernelsFor(StepPath path)
     case StepPath::Auto:
         break;
     }
-    return { StepTilePlain, nullptr };
+    return { StepTilePlain, nullptr, nullptr };
 }
 
 void FillRing(CellBuffer& b, Topology t)

@@ -239,6 +239,50 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
     }
 }
 
+// Inside the tiles the step computes only the blocks of 8 x 32 cells whose neighbourhood changed:
+// a methuselah growing over many tiles, gliders crossing the blocks' borders inside tiles,
+// blinkers astride them and gliders flying into blinkers, walls across a block's border, and
+// cells set at random between the runs, on a grid
+// with four rows of inner tiles.
+TEST_P(SparseStep, BlocksInsideTilesFollowEveryChange)
+{
+    std::mt19937 rng(static_cast<unsigned>(GetParam().threads) + 17);
+    for (const int topology : { Plain, KleinLR }) {
+        auto g = EmptyGrid(448, 384, topology);
+        Place(*g, { { 225, 190 }, { 226, 190 }, { 224, 191 }, { 225, 191 }, { 225, 192 } });
+        Place(*g, Glider(70, 90, 1, 1));
+        Place(*g, Glider(150, 100, -1, 1));
+        Place(*g, Glider(300, 290, 1, -1));
+        Place(*g, Glider(380, 260, -1, -1));
+        // Into the blinkers at (200, 160) and (263, 150), after they have been skipped a while.
+        Place(*g, Glider(172, 132, 1, 1));
+        Place(*g, Glider(290, 124, -1, 1));
+        for (const auto& [x, y] : { std::pair { 71, 96 }, std::pair { 135, 127 }, std::pair { 200, 160 } })
+            Place(*g, { { x, y }, { x + 1, y }, { x + 2, y } });
+        Place(*g, { { 263, 150 }, { 263, 151 }, { 263, 152 } });
+        for (int y = 120; y < 170; ++y)
+            g->SetCell(328, y, y % 5 ? Wall : WallLife);
+        auto reference = CopyGrid(*g);
+        std::string history;
+        for (int done = 0; done < 240;) {
+            const int chunk = 1 + static_cast<int>(rng() % 6);
+            g->Evolve(chunk);
+            ReferenceEvolve(*reference, chunk);
+            done += chunk;
+            history += "Evolve(" + std::to_string(chunk) + ") ";
+            ASSERT_EQ(GridDifference(*reference, *g), "") << kTopologyKeywords[topology] << ": " << history;
+            if (rng() % 3 == 0) {
+                const int x = 64 + static_cast<int>(rng() % 320);
+                const int y = 64 + static_cast<int>(rng() % 256);
+                const auto state = static_cast<CellState>(rng() % kCellStateCount);
+                g->SetCell(x, y, state);
+                reference->SetCell(x, y, state);
+                history += "SetCell(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+            }
+        }
+    }
+}
+
 // What the tiles cost: a field of blinkers and blocks, after two generations to see it repeat,
 // computes no tile at all; one glider placed among them only its own tile, and the field stays
 // skipped after an edit with SetCell (which wakes only the tiles that read the cell).

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,5 +126,86 @@ TEST(TileKernel, ChangedBitsSayWhereTheTileChanged)
                     EXPECT_EQ(c.nonWall, nonWall) << what;
                 }
             }
+    }
+}
+
+// The blocks kernel on random cells of every state, old destination cells that differ from the
+// new ones here and there, and sets of blocks to compute from none to all: the blocks it computes
+// hold what the whole tile's kernel gives, the others keep their cells, and its report (the
+// blocks, the edges, the live cells gained) is exact for the blocks it computed.
+TEST(TileKernel, BlocksKernelComputesJustItsBlocks)
+{
+    if (!StepPathAvailable(StepPath::Avx2))
+        GTEST_SKIP() << "this processor lacks AVX2";
+    const TileKernels kernels = TileKernelsFor(StepPath::Avx2);
+    ASSERT_NE(kernels.blocks, nullptr);
+    const std::uint8_t born[9] = { 0, 0, 0, 1, 0, 0, 0, 0, 0 };
+    const std::uint8_t survive[9] = { 0, 0, 1, 1, 0, 0, 0, 0, 0 };
+    StepTables tables;
+    MakeStepTables(born, survive, tables);
+    constexpr int kX0 = 64;
+    constexpr int kY0 = 64;
+    std::mt19937 rng(7);
+    const std::uint32_t sets[] = { 0x0000, 0xFFFF, 0x0001, 0x8000, 0x00FF, 0xFF00, 0x0101, 0x8080, 0x5AA5, 0x1E78 };
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t compute = round < 10 ? sets[round] : rng() & 0xFFFF;
+        CellBuffer src = AllocColumns(kSize, kSize);
+        CellBuffer old = AllocColumns(kSize, kSize);
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y) {
+                const unsigned v = rng() % 16;
+                src.Column(x)[y] = static_cast<std::uint8_t>(v < 6 ? Empty : v < 10 ? Newborn : v < 14 ? Survivor : v < 15 ? Wall : WallLife);
+            }
+        // The whole tile's kernel gives the expected cells; the old cells are those with a few
+        // changed, the walls kept (they never change).
+        CellBuffer whole = AllocColumns(kSize, kSize);
+        const TileCounts full = kernels.tile({ src.Data(), whole.Data(), src.Stride(), kSize }, tables, kX0,
+            kX0 + 64, kY0, kY0 + 64);
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y) {
+                std::uint8_t v = whole.Column(x)[y];
+                if (v <= Survivor && rng() % 5 == 0)
+                    v = static_cast<std::uint8_t>((v + 1 + rng() % 2) % 3);
+                old.Column(x)[y] = v;
+            }
+        CellBuffer dst = AllocColumns(kSize, kSize);
+        for (int x = 0; x < kSize; ++x)
+            std::copy(old.Column(x), old.Column(x) + kSize, dst.Column(x));
+        const TileBlockCounts got
+            = kernels.blocks({ src.Data(), dst.Data(), src.Stride(), kSize }, tables, kX0, kY0, compute);
+
+        std::uint32_t blocks = 0;
+        std::uint16_t changed = 0;
+        int liveChange = 0;
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y) {
+                const bool inTile = x >= kX0 && x < kX0 + 64 && y >= kY0 && y < kY0 + 64;
+                const int block = inTile ? (x - kX0) / kTileBlockColumns + 8 * ((y - kY0) / kTileBlockRows) : -1;
+                const bool computed = inTile && (compute >> block & 1u);
+                const std::uint8_t want = computed ? whole.Column(x)[y] : old.Column(x)[y];
+                ASSERT_EQ(dst.Column(x)[y], want) << "cell (" << x << ", " << y << "), blocks " << std::hex << compute;
+                if (!computed)
+                    continue;
+                const std::uint8_t now = whole.Column(x)[y];
+                const std::uint16_t where = static_cast<std::uint16_t>(kChangedAny | (x == kX0 ? kChangedLeft : 0)
+                    | (x == kX0 + 63 ? kChangedRight : 0) | (y == kY0 ? kChangedTop : 0)
+                    | (y == kY0 + 63 ? kChangedBottom : 0));
+                if (now != src.Column(x)[y]) {
+                    blocks |= 1u << block;
+                    changed |= where * kChangedSinceLast;
+                }
+                if (now != old.Column(x)[y]) {
+                    blocks |= 1u << (16 + block);
+                    changed |= where * kChangedSinceTwoBack;
+                }
+                const auto live = [](std::uint8_t s) { return s == Newborn || s == Survivor ? 1 : 0; };
+                liveChange += live(now) - live(old.Column(x)[y]);
+            }
+        EXPECT_EQ(got.blocks, blocks) << std::hex << "blocks " << compute;
+        EXPECT_EQ(got.changed, changed) << std::hex << "blocks " << compute;
+        EXPECT_EQ(got.liveChange, liveChange) << std::hex << "blocks " << compute;
+        if (compute == kAllTileBlocks) {
+            EXPECT_EQ(got.changed & kChangedAllSinceLast, full.changed & kChangedAllSinceLast);
+        }
     }
 }
