@@ -3,7 +3,6 @@
 #include "BenchSupport.h"
 
 #include "CThreadPool.h"
-#include "CellBuffer.h"
 #include "ReferenceStep.h"
 #include "StepConfig.h"
 
@@ -99,7 +98,8 @@ void RegisterStepBenchmarks()
             }
         }
         for (const int threads : { 1, 2, 0 }) {
-            const std::size_t bytes = CellBuffer::BytesFor(size, size);
+            // The cells' bytes, ring included, without the padding of the columns.
+            const std::size_t bytes = static_cast<std::size_t>(size + 2) * static_cast<std::size_t>(size + 2);
             AddBench(
                 "copy/" + ThreadName(threads) + "/" + std::to_string(size), static_cast<double>(bytes),
                 "bytes",

@@ -1,7 +1,6 @@
 // The whole-grid operations against a plain copy of the grid's bytes on one thread.
 #include "BenchSupport.h"
 
-#include "CellBuffer.h"
 
 #include <cstdlib>
 #include <string>
@@ -38,7 +37,8 @@ std::string CopyName() { return "copy/t1/" + std::to_string(kSize); }
 
 void RegisterTransformBenchmarks()
 {
-    const std::size_t bytes = CellBuffer::BytesFor(kSize, kSize);
+    // The cells' bytes, ring included, without the padding of the columns.
+    const std::size_t bytes = static_cast<std::size_t>(kSize + 2) * static_cast<std::size_t>(kSize + 2);
     for (const Operation& op : kOperations) {
         auto run = op.run;
         AddBench(
