@@ -606,23 +606,58 @@ private:
         return p;
     }
 
+    // The rows go into the columns kPlaceRows at a time, through a band of rows: written
+    // straight, each cell of a row would be a cache line of a column of its own. The rows are
+    // this piece's alone and Empty until now, so the band's Empty cells go in as they are.
     void Place(const char* text, std::size_t size, std::int64_t y, CCellGrid& grid) const
     {
+        constexpr std::int64_t kPlaceRows = 64;
+        const std::size_t width = static_cast<std::size_t>(grid.m_width);
+        std::vector<std::uint8_t> band;
+        std::int64_t first = y; // the band's first row
+        std::int64_t rows = 0; // its rows with cells, from the first
+        std::int64_t left = width; // and the columns they lie in
+        std::int64_t right = 0;
+        const auto flush = [&] {
+            for (std::int64_t x = left; x < right; ++x) {
+                std::uint8_t* column = grid.Column(static_cast<std::int32_t>(x)) + first;
+                const std::uint8_t* cell = band.data() + x;
+                for (std::int64_t r = 0; r < rows; ++r)
+                    column[r] = cell[static_cast<std::size_t>(r) * width];
+            }
+            for (std::int64_t r = 0; r < rows && right > left; ++r)
+                std::memset(band.data() + static_cast<std::size_t>(r) * width + static_cast<std::size_t>(left),
+                    Empty, static_cast<std::size_t>(right - left));
+            rows = 0;
+            left = static_cast<std::int64_t>(width);
+            right = 0;
+        };
         std::int64_t x = 0;
         ForEachRun(
             text, size,
             [&](std::int64_t n) {
                 y = std::min(y + n, kFar);
                 x = 0;
+                if (y >= first + kPlaceRows) {
+                    flush();
+                    first = y;
+                }
             },
             [&](int state, std::int64_t n) {
-                if (state != Empty)
-                    for (std::int64_t k = 0; k < n; ++k)
-                        grid.Column(static_cast<std::int32_t>(x + k))[y] = static_cast<std::uint8_t>(state);
+                if (state != Empty) {
+                    if (band.empty())
+                        band.assign(static_cast<std::size_t>(kPlaceRows) * width, Empty);
+                    std::memset(band.data() + static_cast<std::size_t>(y - first) * width + static_cast<std::size_t>(x),
+                        state, static_cast<std::size_t>(n));
+                    rows = std::max(rows, y - first + 1);
+                    left = std::min(left, x);
+                    right = std::max(right, x + n);
+                }
                 x += n;
                 return true;
             },
             [] {});
+        flush();
     }
 
     CPatternError TooLarge(std::int64_t column, std::int64_t row) const
@@ -651,7 +686,11 @@ private:
 
 // Patterns from this many cells (by the header) are read in blocks placed on several threads.
 constexpr std::int64_t kParallelCells = std::int64_t(1) << 16;
-constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
+// The blocks start at kFirstBlockBytes and double up to kBlockBytes: a piece of a large block has
+// many rows, and the fewer of a column's cache lines (64 rows each) two pieces share, the fewer
+// times each line comes from memory.
+constexpr std::size_t kFirstBlockBytes = std::size_t(1) << 22;
+constexpr std::size_t kBlockBytes = std::size_t(1) << 25;
 
 // Reads up to size bytes, fewer only at the end of the stream.
 std::size_t ReadFull(CArchive& ar, char* buffer, std::size_t size)
@@ -677,7 +716,7 @@ void ReadCells(CArchive& ar, ReadPattern& pattern, const Header& header, bool mu
     if (threads > 1 && header.width * header.height >= kParallelCells) {
         // Blocks cut after their last '$', the rest carried to the next; the first block that the
         // pieces cannot take goes to the parser, and so does all that follows it.
-        std::vector<char> block(kBlockBytes);
+        std::vector<char> block(kFirstBlockBytes);
         std::size_t carry = 0;
         for (;;) {
             const std::size_t have = carry + ReadFull(ar, block.data() + carry, block.size() - carry);
@@ -696,6 +735,8 @@ void ReadCells(CArchive& ar, ReadPattern& pattern, const Header& header, bool mu
                 more = false;
                 break;
             }
+            if (block.size() < kBlockBytes)
+                block.resize(std::min(2 * block.size(), kBlockBytes));
         }
     }
     char buffer[1 << 16];

@@ -161,15 +161,29 @@ INSTANTIATE_TEST_SUITE_P(Faults, RleErrorTest,
 
 // A pattern whose header gives its size is read in blocks on several threads; a header too small
 // makes the grid grow as cells come, read one cell after another. Both read the same, also where
-// a '#' line or an error stops the blocks.
+// a '#' line or an error stops the blocks: with five states and two, with runs of empty rows
+// longer than the bands the pieces place their rows through, and over more than one block.
 TEST(RleRead, LargePatternsReadTheSameInBlocksAsCellByCell)
 {
     std::mt19937 rng(23);
-    for (bool walls : { false, true }) {
-        SCOPED_TRACE(walls ? "five states" : "two states");
+    struct Shape {
+        int width, height;
+        bool walls;
+        int emptyBands; // rows y with (y / emptyBands) odd are left empty, when not 0
+    };
+    for (const Shape shape : { Shape { 700, 500, false, 0 }, Shape { 700, 500, true, 0 },
+             Shape { 300, 3050, false, 100 }, Shape { 2600, 2600, false, 0 } }) {
+        const bool walls = shape.walls;
+        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height)
+            + (walls ? ", five states" : ", two states"));
         CCellGrid grid;
-        grid.Resize(700, 500);
+        grid.Resize(shape.width, shape.height);
         RandomizeCells(grid, rng, walls ? CellMix { 20, 10, 10, 5 } : CellMix { 30, 20, 0, 0 });
+        if (shape.emptyBands)
+            for (int y = 0; y < shape.height; ++y)
+                if (y / shape.emptyBands % 2)
+                    for (int x = 0; x < shape.width; ++x)
+                        grid.SetCell(x, y, Empty);
         const std::string text = Write(grid);
         const std::size_t header = text.find("x = ");
         const std::size_t comma = text.find(", rule");
@@ -180,8 +194,8 @@ TEST(RleRead, LargePatternsReadTheSameInBlocksAsCellByCell)
         for (const std::string* variant : { &small, &hashLine }) {
             const ReadPattern blocks = Read(text);
             const ReadPattern cells = Read(*variant);
-            EXPECT_EQ(blocks.width, 700);
-            EXPECT_EQ(blocks.height, 500);
+            EXPECT_EQ(blocks.width, shape.width);
+            EXPECT_EQ(blocks.height, shape.height);
             EXPECT_EQ(cells.width, blocks.width);
             EXPECT_EQ(cells.height, blocks.height);
             EXPECT_EQ(CellDifference(*blocks.pGrid, *cells.pGrid), "");
