@@ -686,7 +686,7 @@ void CTileActivity::Cleared(
     for (int t = 0; t < tiles; ++t) {
         const Bounds b = BoundsOf(t);
         const auto cells = static_cast<std::uint16_t>((b.x1 - b.x0) * (b.y1 - b.y0));
-        m_tally[static_cast<std::size_t>(t)] = { { 0, 0 }, { cells, cells } };
+        m_tally[static_cast<std::size_t>(t)] = { { 0, 0 }, { cells, cells }, { 0, 0 } };
     }
     const std::int64_t cells = static_cast<std::int64_t>(width) * height;
     m_live[0] = m_live[1] = 0;

@@ -5,6 +5,7 @@
 #include "GridCensus.h"
 #include "ReferenceStep.h"
 #include "StepConfig.h"
+#include "StepScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,8 @@ TEST_P(SparseStep, EditsBetweenRunsWakeTheirTiles)
 // with four rows of inner tiles.
 TEST_P(SparseStep, BlocksInsideTilesFollowEveryChange)
 {
+    if (!TileKernelsFor(CurrentStepPath()).blocks)
+        GTEST_SKIP() << "this path computes whole tiles";
     std::mt19937 rng(static_cast<unsigned>(GetParam().threads) + 17);
     for (const int topology : { Plain, KleinLR }) {
         auto g = EmptyGrid(448, 384, topology);
