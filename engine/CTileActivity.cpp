@@ -346,7 +346,6 @@ void CTileActivity::RunTiles(
         const std::uint32_t compute = m_need[static_cast<std::size_t>(i)];
         if (compute == kWholeTile) {
             m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
-            m_resultBlocks[static_cast<std::size_t>(i)] = BlocksOf(m_results[static_cast<std::size_t>(i)].changed);
         } else {
             // The blocks left alone hold what dst held, as a skipped tile does: they differ from
             // the source where they did in the last generation, and not from the old cells.
@@ -885,7 +884,9 @@ void CTileActivity::StepMarked(
     for (int i = 0; i < count; ++i) {
         const int t = m_compute[static_cast<std::size_t>(i)];
         Record(t, m_results[static_cast<std::size_t>(i)], phase);
-        m_blocks[static_cast<std::size_t>(t)] = m_resultBlocks[static_cast<std::size_t>(i)];
+        // Record takes every block of a whole tile as changed the ways it changed.
+        if (m_need[static_cast<std::size_t>(i)] != kWholeTile)
+            m_blocks[static_cast<std::size_t>(t)] = m_resultBlocks[static_cast<std::size_t>(i)];
     }
     // The tiles that only changed since the last generation, repeating with period 2 where
     // nothing else changes, are found from the others (see MarkReaders).

@@ -204,8 +204,8 @@ private:
     // Per tile, like m_flags: the blocks (StepKernel.h) whose cells changed in its last
     // generation, since the generation before in the low 16 bits, against two back in the high.
     std::vector<std::uint32_t> m_blocks;
-    // For each tile of m_compute, the blocks to compute, or kWholeTile; and the blocks that
-    // changed, for m_blocks.
+    // For each tile of m_compute, the blocks to compute, or kWholeTile; and, for those the
+    // blocks kernel took, the blocks that changed, for m_blocks.
     std::vector<std::uint32_t> m_need;
     std::vector<std::uint32_t> m_resultBlocks;
     // How many tiles each thread computed in the last RunTiles of m_lastParts threads: the

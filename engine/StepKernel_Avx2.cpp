@@ -160,6 +160,34 @@ inline __m256i ColumnSum(const std::uint8_t* column, const Rule& r)
     return _mm256_add_epi8(_mm256_add_epi8(a, b), c);
 }
 
+// One vector of a tile's column: 32 rows of the column at `here` stepped into `out`, the column
+// on the right coming in (its sums of three rows kept in mid and pair for the two columns after
+// it). What differs from the source is in each byte's low nibble, from the old cells of `out` in
+// its high nibble (the states are below 8).
+struct TileVector {
+    __m256i next, old, wall, diff;
+};
+
+inline TileVector StepTileVector(
+    const std::uint8_t* here, std::size_t stride, std::uint8_t* out, __m256i& pair, __m256i& mid, const Rule& r)
+{
+    const __m256i rightSum = ColumnSum(here + stride, r);
+    const __m256i sum = _mm256_add_epi8(pair, rightSum);
+    pair = _mm256_add_epi8(mid, rightSum);
+    mid = rightSum;
+    const __m256i state = Load(here);
+    const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
+    const __m256i fresh
+        = _mm256_blendv_epi8(_mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
+    TileVector v;
+    v.wall = _mm256_cmpgt_epi8(state, r.two);
+    v.next = _mm256_blendv_epi8(fresh, state, v.wall);
+    v.old = Load(out);
+    Store(out, v.next);
+    v.diff = _mm256_or_si256(_mm256_xor_si256(v.next, state), _mm256_slli_epi16(_mm256_xor_si256(v.next, v.old), 4));
+    return v;
+}
+
 // A tile of `vectors` vectors a column: vector k holds rows at[k]..at[k]+31 of the tile, the
 // last one ending at its last row and overlapping the one before unless the height is a
 // multiple of 32 (`exact`). Each column's sums of three rows are made once, when the column
@@ -220,20 +248,10 @@ TileCounts TileOf(const StepSpan& span, const StepTables& t, int x0, int x1, int
         }
 #pragma GCC unroll 8
         for (int k = 0; k < vectors; ++k) {
-            const __m256i rightSum = ColumnSum(right + at[k], r);
-            const __m256i sum = _mm256_add_epi8(pair[k], rightSum);
-            pair[k] = _mm256_add_epi8(mid[k], rightSum);
-            mid[k] = rightSum;
-            const __m256i state = Load(here + at[k]);
-            const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
-            const __m256i fresh = _mm256_blendv_epi8(
-                _mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
-            const __m256i wall = _mm256_cmpgt_epi8(state, r.two);
-            const __m256i next = _mm256_blendv_epi8(fresh, state, wall);
-            const __m256i old = Load(dst + at[k]);
-            Store(dst + at[k], next);
-            const __m256i diff = _mm256_or_si256(
-                _mm256_xor_si256(next, state), _mm256_slli_epi16(_mm256_xor_si256(next, old), 4));
+            const TileVector v = StepTileVector(here + at[k], stride, dst + at[k], pair[k], mid[k], r);
+            const __m256i wall = v.wall;
+            const __m256i next = v.next;
+            const __m256i diff = v.diff;
             column = _mm256_or_si256(column, diff);
             if (k == 0)
                 top = _mm256_or_si256(top, diff);
@@ -339,26 +357,15 @@ TileBlockCounts StepTileBlocksAvx2(const StepSpan& span, const StepTables& t, in
                 if (!half[k])
                     continue;
                 const int at = k * kLanes;
-                const __m256i rightSum = ColumnSum(here + stride + at, r);
-                const __m256i sum = _mm256_add_epi8(pair[k], rightSum);
-                pair[k] = _mm256_add_epi8(mid[k], rightSum);
-                mid[k] = rightSum;
-                const __m256i state = Load(here + at);
-                const __m256i empty = _mm256_cmpeq_epi8(state, r.zero);
-                const __m256i fresh = _mm256_blendv_epi8(
-                    _mm256_shuffle_epi8(r.survive, sum), _mm256_shuffle_epi8(r.born, sum), empty);
-                const __m256i next = _mm256_blendv_epi8(fresh, state, _mm256_cmpgt_epi8(state, r.two));
-                const __m256i old = Load(d + at);
-                Store(d + at, next);
-                const __m256i diff = _mm256_or_si256(
-                    _mm256_xor_si256(next, state), _mm256_slli_epi16(_mm256_xor_si256(next, old), 4));
+                const TileVector v = StepTileVector(here + at, stride, d + at, pair[k], mid[k], r);
+                const __m256i diff = v.diff;
                 block[k] = _mm256_or_si256(block[k], diff);
                 if (g == 0 && c == 0)
                     first = _mm256_or_si256(first, diff);
                 if (g == 7 && c == kTileBlockColumns - 1)
                     last = _mm256_or_si256(last, diff);
-                zeros = _mm256_sub_epi8(zeros, _mm256_cmpeq_epi8(next, r.zero));
-                oldZeros = _mm256_sub_epi8(oldZeros, _mm256_cmpeq_epi8(old, r.zero));
+                zeros = _mm256_sub_epi8(zeros, _mm256_cmpeq_epi8(v.next, r.zero));
+                oldZeros = _mm256_sub_epi8(oldZeros, _mm256_cmpeq_epi8(v.old, r.zero));
             }
         }
         for (int k = 0; k < 2; ++k) {
