@@ -88,6 +88,18 @@ TEST(GridCensus, HashIgnoresNewbornVersusSurvivorAndSeesEverythingElse)
 }
 
 // EvolveCounted is Evolve(1) and TakeCensus in one pass, on every topology, path and thread count.
+// A counted step's grid and census against a plain step's grid and the census taken of it.
+void ExpectCountedAsStepped(const CCellGrid& counted, const GridCensus& census, const CCellGrid& stepped,
+    const GridCensus& expected, const std::string& where)
+{
+    EXPECT_EQ(GridDifference(stepped, counted), "") << where;
+    EXPECT_EQ(counted.m_density, stepped.m_density) << where;
+    EXPECT_EQ(census.hash, expected.hash) << where;
+    EXPECT_EQ(census.newborn, expected.newborn) << where;
+    EXPECT_EQ(census.survivor, expected.survivor) << where;
+    EXPECT_EQ(census.wallLife, expected.wallLife) << where;
+}
+
 TEST(GridCensus, EvolveCountedIsAStepAndACensus)
 {
     std::mt19937 rng(31);
@@ -110,12 +122,7 @@ TEST(GridCensus, EvolveCountedIsAStepAndACensus)
                 SetStepThreads(0);
                 const std::string where = std::string(kTopologyKeywords[topology]) + " " + StepPathName(path)
                     + " " + std::to_string(threads);
-                EXPECT_EQ(GridDifference(*stepped, *counted), "") << where;
-                EXPECT_EQ(counted->m_density, stepped->m_density) << where;
-                EXPECT_EQ(census.hash, expected.hash) << where;
-                EXPECT_EQ(census.newborn, expected.newborn) << where;
-                EXPECT_EQ(census.survivor, expected.survivor) << where;
-                EXPECT_EQ(census.wallLife, expected.wallLife) << where;
+                ExpectCountedAsStepped(*counted, census, *stepped, expected, where);
             }
         }
     }
@@ -163,12 +170,7 @@ TEST(GridCensus, EvolveCountedAtTheKernelsEdges)
                             + std::to_string(shape.height) + " " + kTopologyKeywords[topology] + " "
                             + StepPathName(path) + " threads " + std::to_string(threads)
                             + (wallsKnown ? " walls given, dense" : " walls counted, tiles");
-                        EXPECT_EQ(GridDifference(*stepped, *counted), "") << where;
-                        EXPECT_EQ(counted->m_density, stepped->m_density) << where;
-                        EXPECT_EQ(census.hash, expected.hash) << where;
-                        EXPECT_EQ(census.newborn, expected.newborn) << where;
-                        EXPECT_EQ(census.survivor, expected.survivor) << where;
-                        EXPECT_EQ(census.wallLife, expected.wallLife) << where;
+                        ExpectCountedAsStepped(*counted, census, *stepped, expected, where);
                         EXPECT_EQ(census.wall, expected.wall) << where;
                     }
                 }
