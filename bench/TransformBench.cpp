@@ -1,7 +1,6 @@
 // The whole-grid operations against a plain copy of the grid's bytes on one thread.
 #include "BenchSupport.h"
 
-
 #include <cstdlib>
 #include <string>
 

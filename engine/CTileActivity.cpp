@@ -404,7 +404,8 @@ void CTileActivity::RunTiles(
         before += m_partTiles[static_cast<std::size_t>(p)];
     std::int64_t sum = 0;
     for (int p = 0; p < parts; ++p) {
-        const std::uint64_t first = static_cast<std::uint64_t>(count * sum / std::max<std::int64_t>(before, 1));
+        const std::uint64_t first
+            = static_cast<std::uint64_t>(count * sum / std::max<std::int64_t>(before, 1));
         sum += m_partTiles[static_cast<std::size_t>(p)];
         const std::uint64_t end = p + 1 == parts
             ? static_cast<std::uint64_t>(count)
@@ -582,8 +583,12 @@ std::uint32_t CTileActivity::BlocksToCompute(int t) const
                 | (ey > 0        ? kChangedTop
                         : ey < 0 ? kChangedBottom
                                  : 0));
-            const std::uint32_t next = (ex < 0 ? 0x0101u : ex > 0 ? 0x8080u : kAllTileBlocks)
-                & (ey < 0 ? 0x00FFu : ey > 0 ? 0xFF00u : kAllTileBlocks);
+            const std::uint32_t next = (ex < 0          ? 0x0101u
+                                               : ex > 0 ? 0x8080u
+                                                        : kAllTileBlocks)
+                & (ey < 0        ? 0x00FFu
+                        : ey > 0 ? 0xFF00u
+                                 : kAllTileBlocks);
             const std::uint16_t f = m_flags[s];
             if ((f & edge) == edge)
                 sinceLast |= next;

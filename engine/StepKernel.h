@@ -127,8 +127,8 @@ struct TileBlockCounts {
 
 // Computes only the blocks of `compute` (bits g + 8k) of a 64 x 64 tile whose rows and columns
 // lie inside the grid; the destination keeps its cells in the others.
-using StepTileBlocksFn
-    = TileBlockCounts (*)(const StepSpan& span, const StepTables& tables, int x0, int y0, std::uint32_t compute);
+using StepTileBlocksFn = TileBlockCounts (*)(
+    const StepSpan& span, const StepTables& tables, int x0, int y0, std::uint32_t compute);
 TileBlockCounts StepTileBlocksAvx2(
     const StepSpan& span, const StepTables& tables, int x0, int y0, std::uint32_t compute);
 

@@ -168,8 +168,8 @@ struct TileVector {
     __m256i next, old, wall, diff;
 };
 
-inline TileVector StepTileVector(
-    const std::uint8_t* here, std::size_t stride, std::uint8_t* out, __m256i& pair, __m256i& mid, const Rule& r)
+inline TileVector StepTileVector(const std::uint8_t* here, std::size_t stride, std::uint8_t* out,
+    __m256i& pair, __m256i& mid, const Rule& r)
 {
     const __m256i rightSum = ColumnSum(here + stride, r);
     const __m256i sum = _mm256_add_epi8(pair, rightSum);
@@ -184,7 +184,8 @@ inline TileVector StepTileVector(
     v.next = _mm256_blendv_epi8(fresh, state, v.wall);
     v.old = Load(out);
     Store(out, v.next);
-    v.diff = _mm256_or_si256(_mm256_xor_si256(v.next, state), _mm256_slli_epi16(_mm256_xor_si256(v.next, v.old), 4));
+    v.diff = _mm256_or_si256(
+        _mm256_xor_si256(v.next, state), _mm256_slli_epi16(_mm256_xor_si256(v.next, v.old), 4));
     return v;
 }
 
@@ -301,7 +302,8 @@ TileCounts TileOf(const StepSpan& span, const StepTables& t, int x0, int x1, int
 
 } // namespace
 
-TileBlockCounts StepTileBlocksAvx2(const StepSpan& span, const StepTables& t, int x0, int y0, std::uint32_t compute)
+TileBlockCounts StepTileBlocksAvx2(
+    const StepSpan& span, const StepTables& t, int x0, int y0, std::uint32_t compute)
 {
     const std::size_t stride = span.stride;
     const Rule r { Table(t.live), Table(t.born), Table(t.survive), _mm256_setzero_si256(),
@@ -390,8 +392,8 @@ TileBlockCounts StepTileBlocksAvx2(const StepSpan& span, const StepTables& t, in
             | (has(last) ? kChangedRight : 0) | (topByte & nibble ? kChangedTop : 0)
             | (bottomByte & nibble ? kChangedBottom : 0));
     };
-    out.changed = static_cast<std::uint16_t>(
-        bits(0x0F, out.blocks & 0xFFFFu) * kChangedSinceLast + bits(0xF0, out.blocks >> 16) * kChangedSinceTwoBack);
+    out.changed = static_cast<std::uint16_t>(bits(0x0F, out.blocks & 0xFFFFu) * kChangedSinceLast
+        + bits(0xF0, out.blocks >> 16) * kChangedSinceTwoBack);
     return out;
 }
 

@@ -626,8 +626,9 @@ private:
                     column[r] = cell[static_cast<std::size_t>(r) * width];
             }
             for (std::int64_t r = 0; r < rows && right > left; ++r)
-                std::memset(band.data() + static_cast<std::size_t>(r) * width + static_cast<std::size_t>(left),
-                    Empty, static_cast<std::size_t>(right - left));
+                std::memset(
+                    band.data() + static_cast<std::size_t>(r) * width + static_cast<std::size_t>(left), Empty,
+                    static_cast<std::size_t>(right - left));
             rows = 0;
             left = static_cast<std::int64_t>(width);
             right = 0;
@@ -647,7 +648,8 @@ private:
                 if (state != Empty) {
                     if (band.empty())
                         band.assign(static_cast<std::size_t>(kPlaceRows) * width, Empty);
-                    std::memset(band.data() + static_cast<std::size_t>(y - first) * width + static_cast<std::size_t>(x),
+                    std::memset(band.data() + static_cast<std::size_t>(y - first) * width
+                            + static_cast<std::size_t>(x),
                         state, static_cast<std::size_t>(n));
                     rows = std::max(rows, y - first + 1);
                     left = std::min(left, x);

@@ -146,7 +146,8 @@ TEST(TileKernel, BlocksKernelComputesJustItsBlocks)
     constexpr int kX0 = 64;
     constexpr int kY0 = 64;
     std::mt19937 rng(7);
-    const std::uint32_t sets[] = { 0x0000, 0xFFFF, 0x0001, 0x8000, 0x00FF, 0xFF00, 0x0101, 0x8080, 0x5AA5, 0x1E78 };
+    const std::uint32_t sets[]
+        = { 0x0000, 0xFFFF, 0x0001, 0x8000, 0x00FF, 0xFF00, 0x0101, 0x8080, 0x5AA5, 0x1E78 };
     for (int round = 0; round < 40; ++round) {
         const std::uint32_t compute = round < 10 ? sets[round] : rng() & 0xFFFF;
         CellBuffer src = AllocColumns(kSize, kSize);
@@ -154,13 +155,17 @@ TEST(TileKernel, BlocksKernelComputesJustItsBlocks)
         for (int x = 0; x < kSize; ++x)
             for (int y = 0; y < kSize; ++y) {
                 const unsigned v = rng() % 16;
-                src.Column(x)[y] = static_cast<std::uint8_t>(v < 6 ? Empty : v < 10 ? Newborn : v < 14 ? Survivor : v < 15 ? Wall : WallLife);
+                src.Column(x)[y] = static_cast<std::uint8_t>(v < 6 ? Empty
+                        : v < 10                                   ? Newborn
+                        : v < 14                                   ? Survivor
+                        : v < 15                                   ? Wall
+                                                                   : WallLife);
             }
         // The whole tile's kernel gives the expected cells; the old cells are those with a few
         // changed, the walls kept (they never change).
         CellBuffer whole = AllocColumns(kSize, kSize);
-        const TileCounts full = kernels.tile({ src.Data(), whole.Data(), src.Stride(), kSize }, tables, kX0,
-            kX0 + 64, kY0, kY0 + 64);
+        const TileCounts full = kernels.tile(
+            { src.Data(), whole.Data(), src.Stride(), kSize }, tables, kX0, kX0 + 64, kY0, kY0 + 64);
         for (int x = 0; x < kSize; ++x)
             for (int y = 0; y < kSize; ++y) {
                 std::uint8_t v = whole.Column(x)[y];
@@ -180,16 +185,18 @@ TEST(TileKernel, BlocksKernelComputesJustItsBlocks)
         for (int x = 0; x < kSize; ++x)
             for (int y = 0; y < kSize; ++y) {
                 const bool inTile = x >= kX0 && x < kX0 + 64 && y >= kY0 && y < kY0 + 64;
-                const int block = inTile ? (x - kX0) / kTileBlockColumns + 8 * ((y - kY0) / kTileBlockRows) : -1;
+                const int block
+                    = inTile ? (x - kX0) / kTileBlockColumns + 8 * ((y - kY0) / kTileBlockRows) : -1;
                 const bool computed = inTile && (compute >> block & 1u);
                 const std::uint8_t want = computed ? whole.Column(x)[y] : old.Column(x)[y];
-                ASSERT_EQ(dst.Column(x)[y], want) << "cell (" << x << ", " << y << "), blocks " << std::hex << compute;
+                ASSERT_EQ(dst.Column(x)[y], want)
+                    << "cell (" << x << ", " << y << "), blocks " << std::hex << compute;
                 if (!computed)
                     continue;
                 const std::uint8_t now = whole.Column(x)[y];
-                const std::uint16_t where = static_cast<std::uint16_t>(kChangedAny | (x == kX0 ? kChangedLeft : 0)
-                    | (x == kX0 + 63 ? kChangedRight : 0) | (y == kY0 ? kChangedTop : 0)
-                    | (y == kY0 + 63 ? kChangedBottom : 0));
+                const std::uint16_t where = static_cast<std::uint16_t>(kChangedAny
+                    | (x == kX0 ? kChangedLeft : 0) | (x == kX0 + 63 ? kChangedRight : 0)
+                    | (y == kY0 ? kChangedTop : 0) | (y == kY0 + 63 ? kChangedBottom : 0));
                 if (now != src.Column(x)[y]) {
                     blocks |= 1u << block;
                     changed |= where * kChangedSinceLast;
