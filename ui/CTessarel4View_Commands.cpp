@@ -334,20 +334,24 @@ void CTessarel4View::OnIdentify()
         rect = IdentifyRect { m_selection->left, m_selection->top, m_selection->Width(),
             m_selection->Height() };
     IdentifyResult result;
+    // The thumbnail's cells are found there too: on a big grid that reads the whole grid.
+    std::optional<CellRect> shown;
+    const std::optional<CellRect> area = m_selection;
     try {
         RunOnWorker(
             QStringLiteral("Identifying the pattern..."),
-            [grid, &result, rect](CEvolvePoller& poller) {
+            [grid, &result, rect, &shown, area](CEvolvePoller& poller) {
                 IdentifyOptions options;
                 options.poller = &poller;
                 result = Identify(*grid, rect ? &*rect : nullptr, options);
+                shown = CIdentifyDlg::ShownArea(*grid, area);
             },
             true);
     } catch (const std::bad_alloc&) {
         AfxMessageBox(QStringLiteral("Not enough memory to identify the pattern."));
         return;
     }
-    CIdentifyDlg dlg(*grid, result, m_selection, this);
+    CIdentifyDlg dlg(*grid, result, shown, this);
     dlg.DoModal();
 }
 

@@ -17,13 +17,13 @@ constexpr int kThumbnailPixels = 128;
 }
 
 CIdentifyDlg::CIdentifyDlg(
-    const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& area, QWidget* parent)
+    const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& shown, QWidget* parent)
     : CDialogBase(IDD_IDENTIFY, QStringLiteral("Identify"), 260, 120, parent)
 {
     auto* picture = AddControl(new QLabel, IDC_IDENTIFY_PICTURE, "IDC_IDENTIFY_PICTURE", 8, 8, 90, 90);
     picture->setAlignment(Qt::AlignCenter);
     picture->setFrameShape(QFrame::Box);
-    const QImage image = Thumbnail(grid, area);
+    const QImage image = Picture(grid, shown);
     if (!image.isNull()) {
         const int side = std::max(image.width(), image.height());
         const int scale = std::max(1, kThumbnailPixels / side);
@@ -38,9 +38,18 @@ CIdentifyDlg::CIdentifyDlg(
     GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
 }
 
+std::optional<CellRect> CIdentifyDlg::ShownArea(const CCellGrid& grid, const std::optional<CellRect>& area)
+{
+    return area ? LiveRectInside(grid, *area) : OccupiedRect(grid);
+}
+
 QImage CIdentifyDlg::Thumbnail(const CCellGrid& grid, const std::optional<CellRect>& area)
 {
-    const std::optional<CellRect> rect = area ? LiveRectInside(grid, *area) : OccupiedRect(grid);
+    return Picture(grid, ShownArea(grid, area));
+}
+
+QImage CIdentifyDlg::Picture(const CCellGrid& grid, const std::optional<CellRect>& rect)
+{
     if (!rect)
         return {};
     const int width = std::min(rect->right - rect->left + 1, kThumbnailCells);

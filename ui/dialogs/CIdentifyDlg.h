@@ -18,10 +18,15 @@ class CIdentifyDlg : public CDialogBase {
     Q_OBJECT
 
 public:
-    // `area`: the rectangle Identify looked at, none for the whole grid.
-    CIdentifyDlg(const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& area,
+    // `shown`: the live cells' rectangle to show, ShownArea of the area identified.
+    CIdentifyDlg(const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& shown,
         QWidget* parent = nullptr);
 
+    // The live cells' rectangle inside `area` (none: the whole grid), which the thumbnail shows. It
+    // reads the whole area: on a big grid, work for the worker that identified the pattern.
+    static std::optional<CellRect> ShownArea(const CCellGrid& grid, const std::optional<CellRect>& area);
     // The pattern as the dialog shows it: one pixel a cell, before scaling.
     static QImage Thumbnail(const CCellGrid& grid, const std::optional<CellRect>& area);
+    // The same, of the cells of `rect` (at most 128 x 128 from its top left).
+    static QImage Picture(const CCellGrid& grid, const std::optional<CellRect>& rect);
 };
