@@ -16,8 +16,8 @@ constexpr int kThumbnailCells = 128;
 constexpr int kThumbnailPixels = 128;
 }
 
-CIdentifyDlg::CIdentifyDlg(
-    const CCellGrid& grid, const IdentifyResult& result, const std::optional<CellRect>& shown, QWidget* parent)
+CIdentifyDlg::CIdentifyDlg(const CCellGrid& grid, const IdentifyResult& result,
+    const std::optional<CellRect>& shown, QWidget* parent)
     : CDialogBase(IDD_IDENTIFY, QStringLiteral("Identify"), 260, 120, parent)
 {
     auto* picture = AddControl(new QLabel, IDC_IDENTIFY_PICTURE, "IDC_IDENTIFY_PICTURE", 8, 8, 90, 90);
