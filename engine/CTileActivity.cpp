@@ -343,7 +343,9 @@ void CTileActivity::RunTiles(
         const int t = m_compute[static_cast<std::size_t>(i)];
         const Bounds b = BoundsOf(t);
         const std::size_t k = static_cast<std::size_t>(t);
-        const std::uint32_t compute = m_need[static_cast<std::size_t>(i)];
+        // From the flags of the last generation: nothing changes them until every tile is done.
+        const std::uint32_t compute = kernels.blocks ? BlocksToCompute(t) : kWholeTile;
+        m_need[static_cast<std::size_t>(i)] = compute;
         if (compute == kWholeTile) {
             m_results[static_cast<std::size_t>(i)] = kernels.tile(span, tables, b.x0, b.x1, b.y0, b.y1);
         } else {
@@ -838,34 +840,29 @@ void CTileActivity::StepMarked(
         if ((m_marks[static_cast<std::size_t>(t)] & need) == need)
             m_compute.push_back(t);
     const int tiles = m_tilesX * m_tilesY;
-    // The blocks to compute are read from the flags of the last generation, which the tiles
-    // skipped below change.
-    const bool dense = static_cast<double>(m_compute.size()) > kDenseShare * tiles;
-    if (!dense) {
-        std::sort(m_compute.begin(), m_compute.end());
-        m_need.resize(m_compute.size());
-        m_resultBlocks.resize(m_compute.size());
-        for (std::size_t i = 0; i < m_compute.size(); ++i)
-            m_need[i] = kernels.blocks ? BlocksToCompute(m_compute[i]) : kWholeTile;
-    }
-    for (const std::int32_t t : m_marked) {
-        const std::size_t i = static_cast<std::size_t>(t);
-        const std::uint8_t mark = m_marks[i];
-        if ((mark & need) == need)
-            continue;
-        if (!(mark & kMarkSinceLast)) {
-            // The neighbourhood stood still, and so did the tile in the last generation: dst
-            // holds the same cells as src, with the same counts.
-            m_flags[i] = 0;
-            m_blocks[i] = 0;
-        } else {
-            // The neighbourhood is as two generations back: dst holds the next cells already,
-            // and they differ from src's as much as src's differ from dst's.
-            m_flags[i] &= kChangedAllSinceLast;
-            m_blocks[i] &= kAllTileBlocks;
+    // The tiles left alone: their flags are taken after the tiles are computed, whose blocks to
+    // compute are read from the flags of the last generation.
+    const auto skip = [&] {
+        for (const std::int32_t t : m_marked) {
+            const std::size_t i = static_cast<std::size_t>(t);
+            const std::uint8_t mark = m_marks[i];
+            if ((mark & need) == need)
+                continue;
+            if (!(mark & kMarkSinceLast)) {
+                // The neighbourhood stood still, and so did the tile in the last generation:
+                // dst holds the same cells as src, with the same counts.
+                m_flags[i] = 0;
+                m_blocks[i] = 0;
+            } else {
+                // The neighbourhood is as two generations back: dst holds the next cells
+                // already, and they differ from src's as much as src's differ from dst's.
+                m_flags[i] &= kChangedAllSinceLast;
+                m_blocks[i] &= kAllTileBlocks;
+            }
         }
-    }
-    if (dense) {
+    };
+    if (static_cast<double>(m_compute.size()) > kDenseShare * tiles) {
+        skip();
         // Most tiles: all of them, the way the cells lie in memory. Computing a tile that could
         // be skipped gives the same cells and exact flags.
         RunAllTiles(src, dst, tables, kernels, AllParts(threads));
@@ -884,8 +881,12 @@ void CTileActivity::StepMarked(
         if (b.x0 == 0 || b.y0 == 0 || b.x1 == m_width || b.y1 == m_height)
             FillRingAround(src, m_topology, b.x0, b.x1, b.y0, b.y1);
     }
+    std::sort(m_compute.begin(), m_compute.end());
     const int count = static_cast<int>(m_compute.size());
+    m_need.resize(m_compute.size());
+    m_resultBlocks.resize(m_compute.size());
     RunTiles(src, dst, tables, kernels, Parts(threads, count));
+    skip();
     for (int i = 0; i < count; ++i) {
         const int t = m_compute[static_cast<std::size_t>(i)];
         Record(t, m_results[static_cast<std::size_t>(i)], phase);
