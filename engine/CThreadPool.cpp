@@ -104,8 +104,10 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
     m_parts.store(handed + 1, std::memory_order_release);
     m_pending.store(handed, std::memory_order_relaxed);
     // Sequentially consistent, like the sleepers' count: either a worker about to block sees
-    // this job, or this thread sees it blocking and wakes it.
-    m_epoch.store(epoch + 2, std::memory_order_seq_cst);
+    // this job, or this thread sees it blocking and wakes it. An exchange, not a store: under
+    // qemu-user on x86-64 the load after an ARM64 sequentially consistent store could pass it,
+    // and a job then waited for ever; a read-modify-write is a full barrier everywhere.
+    m_epoch.exchange(epoch + 2, std::memory_order_seq_cst);
     if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
         std::lock_guard lock(m_mutex);
         // Only the workers with a part: the others sleep on.
@@ -125,7 +127,8 @@ void CThreadPool::RunParts(int parts, PartFn fn, void* job)
     if (SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }))
         return;
     std::unique_lock lock(m_mutex);
-    m_callerWaits.store(true, std::memory_order_seq_cst);
+    // An exchange for the same reason as the epoch's.
+    m_callerWaits.exchange(true, std::memory_order_seq_cst);
     m_done.wait(lock, [this] { return m_pending.load(std::memory_order_seq_cst) == 0; });
     m_callerWaits.store(false, std::memory_order_relaxed);
 }

@@ -51,10 +51,10 @@ arm_cli="$out/cli/tessarel-cli"
 # The death test of the thread pool runs the test binary again by exec, which qemu-user cannot do
 # without binfmt_misc; it checks the pool's handling of a failed thread start, which has no
 # processor-specific code.
-# Now and then (about one run in ten of engine_tests, more when several run side by side) a
-# program under qemu-user stops with every thread waiting in a futex and no CPU used; the same
-# tests have not been seen to hang natively. A run that does not finish in 15 minutes is
-# stopped and run once more, and the log says so; a second hang or any failure fails the check.
+# A run that does not finish in 15 minutes is stopped and run once more, and the log says so; a
+# second hang or any failure fails the check. (Runs under qemu-user used to stop now and then
+# with every thread waiting, until the thread pool's hand-over took read-modify-writes where
+# it needs a store and a load kept in order.)
 qemu_test() {
     timeout --kill-after=10 900 "${qemu[@]}" "$out/tests/$1" --gtest_brief=1 \
         --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce'
