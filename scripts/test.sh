@@ -7,7 +7,8 @@
 #                   any sanitizer report fails its test;
 #   3. build-fuzz/  clang + libFuzzer (UI, tests and benchmarks off): each fuzz target runs for
 #                   FUZZ_SECONDS (default 30) from its seed corpus in fuzz/corpus/<target>/,
-#                   then replays that corpus once more;
+#                   then replays that corpus once more; up to TESSAREL_JOBS targets (at most
+#                   four) side by side;
 #   4. build-aarch64/  only when aarch64-linux-gnu-g++ and qemu-aarch64 are present: the headless
 #                   part cross-built for ARM64, its engine and file tests under qemu, and
 #                   tessarel-cli's outputs compared byte for byte with build/'s
@@ -58,19 +59,45 @@ cmake --build build-fuzz --parallel "$jobs" || fail "build build-fuzz/"
 # fuzz/CMakeLists.txt lists the targets it built, one "name<TAB>binary<TAB>corpus" a line.
 targets=build-fuzz/fuzz/fuzz_targets.txt
 [ -s "$targets" ] || fail "no fuzz targets were built"
-while IFS=$'\t' read -r name binary corpus; do
-    stage "3/4 fuzzing $name for ${fuzz_seconds} s"
+# Each target runs on one core: up to TESSAREL_JOBS of them side by side (at most four, each may
+# take up to 4 GB), their reports printed in the list's order once all are done.
+fuzz_one() {
+    local name=$1 binary=$2 corpus=$3
     # New inputs go to build-fuzz/corpus/<name>; the seeds in the repo are only read.
-    work="build-fuzz/corpus/$name"
+    local work="build-fuzz/corpus/$name"
     mkdir -p "$work" "build-fuzz/crashes/$name"
-    "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
+    rm -f "build-fuzz/$name.failed"
+    if ! "$binary" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$name/" \
-        "$work" "$corpus" </dev/null 2>"build-fuzz/$name.log" \
-        || { tail -n 60 "build-fuzz/$name.log"; fail "fuzz target $name (see build-fuzz/$name.log)"; }
-    grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
-    echo "replaying the seed corpus of $name"
+        "$work" "$corpus" </dev/null 2>"build-fuzz/$name.log"; then
+        echo "build-fuzz/$name.log fuzz target $name" >"build-fuzz/$name.failed"
+        return
+    fi
     "$binary" -runs=0 "$corpus" </dev/null 2>"build-fuzz/$name.replay.log" \
-        || { tail -n 60 "build-fuzz/$name.replay.log"; fail "seed replay of $name"; }
+        || echo "build-fuzz/$name.replay.log seed replay of $name" >"build-fuzz/$name.failed"
+}
+fuzz_jobs=$((jobs < 4 ? jobs : 4))
+stage "3/4 fuzzing each target for ${fuzz_seconds} s, $fuzz_jobs at a time"
+running=0
+while IFS=$'\t' read -r name binary corpus; do
+    if [ "$running" -ge "$fuzz_jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_one "$name" "$binary" "$corpus" &
+    running=$((running + 1))
+done <"$targets"
+wait
+while IFS=$'\t' read -r name binary corpus; do
+    echo "-- $name"
+    if [ -f "build-fuzz/$name.failed" ]; then
+        # The file holds the log to show, then what failed.
+        read -r log what <"build-fuzz/$name.failed"
+        tail -n 60 "$log"
+        fail "$what (see $log)"
+    fi
+    grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "build-fuzz/$name.log" || true
+    echo "seed corpus replayed"
 done <"$targets"
 
 if [ "${TESSAREL_AARCH64:-1}" != 0 ] && command -v aarch64-linux-gnu-g++ >/dev/null \
