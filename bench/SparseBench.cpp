@@ -222,6 +222,11 @@ std::string DenseName(bool sparse, int size, int generations)
         + std::to_string(generations);
 }
 
+std::string AlternatedName(int size, int generations)
+{
+    return "dense/alternated/" + std::to_string(size) + "/" + std::to_string(generations);
+}
+
 // The grid the benchmarks here work on, kept between them; and a copy of the start of a run.
 CCellGrid& WorkGrid()
 {
@@ -333,6 +338,37 @@ void RegisterSparseBenchmarks()
                     },
                     RestoreSoup);
             }
+            // Both steps on the same soup by turns, each iteration one run of each, the first
+            // of them taking turns: a shared machine's minutes of slower memory or busier cores
+            // then fall on both alike, where the rows above measure them minutes apart.
+            const std::string name = AlternatedName(size, generations);
+            benchmark::RegisterBenchmark(name.c_str(),
+                [size, generations](benchmark::State& state) {
+                    SaveSoup(size, 0);
+                    double seconds[2] = { 0, 0 };
+                    bool autoFirst = true;
+                    for (auto _ : state) {
+                        double both = 0;
+                        for (int k = 0; k < 2; ++k) {
+                            const bool sparse = autoFirst == (k == 0);
+                            Configure(sparse ? StepSparse::Auto : StepSparse::Off, 0);
+                            RestoreSoup();
+                            const auto t0 = std::chrono::steady_clock::now();
+                            WorkGrid().Evolve(generations);
+                            const double s
+                                = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                            seconds[sparse ? 0 : 1] += s;
+                            both += s;
+                        }
+                        autoFirst = !autoFirst;
+                        state.SetIterationTime(both);
+                    }
+                    // The automatic step's speed as a share of the dense step's.
+                    state.counters["auto%"] = 100 * seconds[1] / seconds[0];
+                })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.6);
         }
     }
 }
@@ -402,12 +438,14 @@ bool ReportSparseTargets()
             const double b = MeasuredRate(DenseName(false, size, generations));
             if (a <= 0 || b <= 0)
                 continue;
+            // Judged on the runs by turns where they ran; the rows apart are shown beside.
+            const double alternated = MeasuredCounter(AlternatedName(size, generations), "auto%");
+            const double percent = alternated > 0 ? alternated : 100 * a / b;
             std::snprintf(line, sizeof line,
-                "all cores, %d^2 50%% soup, %d generations: %.0f%% of the dense step alone (%.3g cells/s; "
-                "target "
-                "95%%)",
-                size, generations, 100 * a / b, a);
-            all &= Target(a >= 0.95 * b, line);
+                "all cores, %d^2 50%% soup, %d generations: %.0f%% of the dense step alone%s (%.0f%% in "
+                "runs apart; %.3g cells/s; target 95%%)",
+                size, generations, percent, alternated > 0 ? ", by turns" : "", 100 * a / b, a);
+            all &= Target(percent >= 95, line);
             // One cell update moves a byte in and a byte out, as a copy of the buffer does.
             const std::string s = std::to_string(size);
             if (const Measured bound = RateRatio(DenseName(true, size, generations), "copy/tall/" + s))
