@@ -55,20 +55,55 @@ arm_cli="$out/cli/tessarel-cli"
 # second hang or any failure fails the check. (Runs under qemu-user used to stop now and then
 # with every thread waiting, until the thread pool's hand-over took read-modify-writes where
 # it needs a store and a load kept in order.)
+# The engine's tests, the longest, run in as many shards as there are jobs (GoogleTest's
+# sharding), side by side with each other and with the other two binaries; each shard's log is
+# build-aarch64/qemu-<binary>-<shard>.log, printed when it fails.
 qemu_test() {
-    timeout --kill-after=10 900 "${qemu[@]}" "$out/tests/$1" --gtest_brief=1 \
+    local binary=$1 shard=$2 shards=$3
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --kill-after=10 900 "${qemu[@]}" \
+        "$out/tests/$binary" --gtest_brief=1 \
         --gtest_filter='-ThreadPoolTest.WorkersStartedAfterAFailedStartRunEachPartOnce'
 }
-echo "-- tests under qemu-aarch64"
-for t in engine/engine_tests files/files_tests platform/platform_stream_tests; do
-    status=0
-    qemu_test "$t" || status=$?
+qemu_shard() {
+    local binary=$1 shard=$2 shards=$3
+    local log="$out/qemu-$(basename "$binary")-$shard.log"
+    local status=0
+    qemu_test "$binary" "$shard" "$shards" >"$log" 2>&1 || status=$?
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-        echo "check-aarch64.sh: $t did not finish within 15 minutes under qemu-aarch64; once more" >&2
+        echo "check-aarch64.sh: $binary (shard $shard of $shards) did not finish within 15 minutes under qemu-aarch64; once more" >&2
         status=0
-        qemu_test "$t" || status=$?
+        qemu_test "$binary" "$shard" "$shards" >"$log" 2>&1 || status=$?
     fi
-    [ "$status" = 0 ] || fail "$t under qemu (exit status $status)"
+    echo "$status" >"$log.status"
+}
+echo "-- tests under qemu-aarch64"
+engine_shards=$((jobs < 4 ? jobs : 4))
+runs=()
+for ((i = 0; i < engine_shards; ++i)); do
+    runs+=("engine/engine_tests $i $engine_shards")
+done
+runs+=("files/files_tests 0 1" "platform/platform_stream_tests 0 1")
+running=0
+for r in "${runs[@]}"; do
+    read -r binary shard shards <<<"$r"
+    rm -f "$out/qemu-$(basename "$binary")-$shard.log.status"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    qemu_shard "$binary" "$shard" "$shards" &
+    running=$((running + 1))
+done
+wait
+for r in "${runs[@]}"; do
+    read -r binary shard shards <<<"$r"
+    log="$out/qemu-$(basename "$binary")-$shard.log"
+    status=$(cat "$log.status" 2>/dev/null || echo "missing")
+    if [ "$status" != 0 ]; then
+        cat "$log"
+        fail "$binary (shard $shard of $shards) under qemu (exit status $status)"
+    fi
+    echo "$binary, shard $((shard + 1)) of $shards: $(grep -E '^\[  PASSED  \]' "$log" || echo passed)"
 done
 
 echo "-- tessarel-cli: ARM64 against x86-64"
