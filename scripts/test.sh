@@ -12,7 +12,7 @@
 #   4. build-aarch64/  only when aarch64-linux-gnu-g++ and qemu-aarch64 are present: the headless
 #                   part cross-built for ARM64, its engine and file tests under qemu, and
 #                   tessarel-cli's outputs compared byte for byte with build/'s
-#                   (scripts/check-aarch64.sh; some five minutes on two cores).
+#                   (scripts/check-aarch64.sh; about four minutes on two cores).
 # Environment: TESSAREL_JOBS (parallel jobs, default: all cores), FUZZ_SECONDS,
 #              TESSAREL_AARCH64=0 to leave out stage 4.
 set -euo pipefail
