@@ -93,6 +93,26 @@ TEST(ThreadPoolTest, TwoThreadsShareOnePool)
     ExpectEachPartOnce(other);
 }
 
+// Parts that end about when the caller stops spinning and goes to sleep: the last worker to
+// finish must wake it, whichever of the two comes first. A missed wake-up hangs here.
+TEST(ThreadPoolTest, ACallerGoneToSleepIsWokenByTheLastPart)
+{
+    CThreadPool pool;
+    std::mt19937 rng(4);
+    for (int i = 0; i < 2000; ++i) {
+        const int parts = 2 + static_cast<int>(rng() % 3);
+        const auto length = std::chrono::microseconds(40 + rng() % 30);
+        std::atomic<int> done { 0 };
+        auto job = [&](int part) {
+            if (part > 0)
+                SpinFor(length);
+            done.fetch_add(1);
+        };
+        pool.Run(parts, job);
+        ASSERT_EQ(done.load(), parts) << "job " << i;
+    }
+}
+
 } // namespace
 
 // The pool grows to many workers while the ones it has are still looking at their last job
