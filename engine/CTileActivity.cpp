@@ -358,8 +358,9 @@ void CTileActivity::RunTiles(
                 changed |= static_cast<std::uint16_t>(kChangedAny | (kept & 0x0101u ? kChangedLeft : 0)
                     | (kept & 0x8080u ? kChangedRight : 0) | (kept & 0x00FFu ? kChangedTop : 0)
                     | (kept & 0xFF00u ? kChangedBottom : 0));
-            m_results[static_cast<std::size_t>(i)]
-                = { m_tally[k].live[phase] + r.liveChange, m_tally[k].nonWall[phase], changed };
+            // The change in the live count only: the tallies are added where Record takes them,
+            // on the thread that keeps them, rather than read from its cache by every thread.
+            m_results[static_cast<std::size_t>(i)] = { r.liveChange, 0, changed };
             m_resultBlocks[static_cast<std::size_t>(i)] = r.blocks | kept;
         }
         if (m_census) {
@@ -889,10 +890,18 @@ void CTileActivity::StepMarked(
     skip();
     for (int i = 0; i < count; ++i) {
         const int t = m_compute[static_cast<std::size_t>(i)];
-        Record(t, m_results[static_cast<std::size_t>(i)], phase);
+        const std::size_t k = static_cast<std::size_t>(t);
+        TileCounts counts = m_results[static_cast<std::size_t>(i)];
+        const bool blocks = m_need[static_cast<std::size_t>(i)] != kWholeTile;
+        if (blocks) {
+            // Only the blocks computed: the counts are dst's before, plus the change.
+            counts.live += m_tally[k].live[phase];
+            counts.nonWall = m_tally[k].nonWall[phase];
+        }
+        Record(t, counts, phase);
         // Record takes every block of a whole tile as changed the ways it changed.
-        if (m_need[static_cast<std::size_t>(i)] != kWholeTile)
-            m_blocks[static_cast<std::size_t>(t)] = m_resultBlocks[static_cast<std::size_t>(i)];
+        if (blocks)
+            m_blocks[k] = m_resultBlocks[static_cast<std::size_t>(i)];
     }
     // The tiles that only changed since the last generation, repeating with period 2 where
     // nothing else changes, are found from the others (see MarkReaders).
