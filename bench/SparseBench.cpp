@@ -356,7 +356,8 @@ void RegisterSparseBenchmarks()
                             const auto t0 = std::chrono::steady_clock::now();
                             WorkGrid().Evolve(generations);
                             const double s
-                                = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                                = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
+                                      .count();
                             seconds[sparse ? 0 : 1] += s;
                             both += s;
                         }
